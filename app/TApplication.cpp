@@ -1,0 +1,34 @@
+#include "app/TApplication.h"
+
+#include "helpers/AppInfo.h"
+#include "helpers/Exceptions.h"
+#include "helpers/MyHelper.h"
+#include "helpers/SqliteHelper.h"
+
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("TimingPlayMusic"));
+    setApplicationDisplayName(cProductTitle);
+    setQuitOnLastWindowClosed(true);
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // One fixed light palette, whatever the desktop's theme.
+    QPalette palette = style()->standardPalette();
+    setPalette(palette);
+    SetSqlErrorHandler(ShowPlainMessage);
+}
+
+bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
+{
+    try {
+        return QApplication::notify(AReceiver, AEvent);
+    } catch (const EAppError &e) {
+        ShowException(e.Message());
+    } catch (const std::exception &e) {
+        ShowException(QString::fromUtf8(e.what()));
+    }
+    return false;
+}

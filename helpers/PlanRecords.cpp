@@ -1,0 +1,64 @@
+#include "helpers/PlanRecords.h"
+
+const QStringList &PlanColumns()
+{
+    static const QStringList cols{"ID",        "PlanType", "Status",   "PlanName",
+                                  "PlayDate",  "BeginTime", "EndTime", "MusicUrl",
+                                  "LimitBeginDate", "LimitEndDate"};
+    return cols;
+}
+
+const QStringList &HolidayColumns()
+{
+    static const QStringList cols{"ID", "Status", "HolidayName", "BeginDate", "EndDate"};
+    return cols;
+}
+
+const QStringList &LogColumns()
+{
+    static const QStringList cols{"ID",        "CreateTime", "PlanType", "Status",
+                                  "PlanName",  "PlayDate",   "BeginTime", "EndTime",
+                                  "MusicUrl",  "LimitBeginDate", "LimitEndDate"};
+    return cols;
+}
+
+QStringList PlanToCells(const TPlan &APlan)
+{
+    return {APlan.ID,        APlan.PlanType, APlan.Status,   APlan.PlanName,
+            APlan.PlayDate,  APlan.BeginTime, APlan.EndTime, APlan.MusicUrl,
+            APlan.LimitBeginDate, APlan.LimitEndDate};
+}
+
+TPlan PlanFromCells(const QStringList &ACells)
+{
+    auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
+    return TPlan{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9)};
+}
+
+const std::array<QString, 7> &WeekdayChars()
+{
+    static const std::array<QString, 7> chars{cWeekdayMon, cWeekdayTue, cWeekdayWed, cWeekdayThu,
+                                              cWeekdayFri, cWeekdaySat, cWeekdaySun};
+    return chars;
+}
+
+QString WeekdayCharOf(const QDate &ADate)
+{
+    // Qt numbers the days 1 (Monday) to 7 (Sunday).
+    const int day = ADate.dayOfWeek();
+    return day >= 1 && day <= 7 ? WeekdayChars()[day - 1] : QString();
+}
+
+QString WeekPlayDate(const std::array<bool, 7> &ADays)
+{
+    QStringList chosen;
+    for (int i = 0; i < 7; ++i)
+        if (ADays[i])
+            chosen << WeekdayChars()[i];
+    return chosen.isEmpty() ? QString() : cWeekPrefix + chosen.join(cWeekSeparator);
+}
+
+QString MonthPlayDate(const QString &ADay)
+{
+    return cMonthPrefix + ' ' + ADay + ' ' + cMonthSuffix;
+}

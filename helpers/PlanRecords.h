@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// Every text the records carry, compared literally wherever it is used.
+
+// Plan types
+inline const QString cPlanTypeOnce = QStringLiteral("一次性定时播放");
+inline const QString cPlanTypeDay = QStringLiteral("每天定时播放");
+inline const QString cPlanTypeWeek = QStringLiteral("每周定时播放");
+inline const QString cPlanTypeMonth = QStringLiteral("每月定时播放");
+
+// Statuses of plans, holidays, queue rows and log entries
+inline const QString cStatusEnabled = QStringLiteral("已启用");
+inline const QString cStatusDisabled = QStringLiteral("已禁用");
+inline const QString cStatusWaiting = QStringLiteral("等待播放");
+inline const QString cStatusPlaying = QStringLiteral("正在播放");
+inline const QString cStatusDone = QStringLiteral("成功完成");
+inline const QString cStatusUserStopped = QStringLiteral("用户终止播放");
+
+// A plan without a date range carries this in both limit fields.
+inline const QString cNoLimit = QStringLiteral("不限制");
+
+// Pieces of the play-date texts
+inline const QString cPlayDateDaily = QStringLiteral("每天");
+inline const QString cWeekPrefix = QStringLiteral("周");
+inline const QString cWeekSeparator = QStringLiteral("、");
+inline const QString cMonthPrefix = QStringLiteral("每月");
+inline const QString cMonthSuffix = QStringLiteral("号");
+inline const QString cWeekdayMon = QStringLiteral("一");
+inline const QString cWeekdayTue = QStringLiteral("二");
+inline const QString cWeekdayWed = QStringLiteral("三");
+inline const QString cWeekdayThu = QStringLiteral("四");
+inline const QString cWeekdayFri = QStringLiteral("五");
+inline const QString cWeekdaySat = QStringLiteral("六");
+inline const QString cWeekdaySun = QStringLiteral("日");
+
+// Text forms of dates and times
+inline const QString cFmtDate = QStringLiteral("yyyy-MM-dd");
+inline const QString cFmtTime = QStringLiteral("HH:mm:ss");
+inline const QString cFmtDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+inline const QString cFmtDayNum = QStringLiteral("d");
+
+// One plan as stored in tb_Plan; every field is text.
+struct TPlan
+{
+    QString ID;
+    QString PlanType;
+    QString Status;
+    QString PlanName;
+    QString PlayDate;
+    QString BeginTime;
+    QString EndTime;
+    QString MusicUrl;
+    QString LimitBeginDate;
+    QString LimitEndDate;
+};
+
+// One holiday as stored in tb_Holiday.
+struct THoliday
+{
+    QString ID;
+    QString Status;
+    QString HolidayName;
+    QString BeginDate;
+    QString EndDate;
+};
+
+// One run-log entry as stored in tb_Log.
+struct TLogEntry
+{
+    QString ID;
+    QString CreateTime;
+    QString PlanType;
+    QString Status;
+    QString PlanName;
+    QString PlayDate;
+    QString BeginTime;
+    QString EndTime;
+    QString MusicUrl;
+    QString LimitBeginDate;
+    QString LimitEndDate;
+};
+
+// Cells of a plan row in the plan grids and the playing list.
+namespace PlanCell {
+enum : int {
+    RowNo = 0,
+    ID,
+    PlanType,
+    Status,
+    PlanName,
+    PlayDate,
+    BeginTime,
+    EndTime,
+    MusicUrl,
+    LimitBeginDate,
+    LimitEndDate,
+    Count
+};
+}
+
+// Cells of a holiday row.
+namespace HolidayCell {
+enum : int { RowNo = 0, ID, Status, HolidayName, BeginDate, EndDate, Count };
+}
+
+// Cells of a run-log row.
+namespace LogCell {
+enum : int {
+    RowNo = 0,
+    ID,
+    CreateTime,
+    PlanType,
+    Status,
+    PlanName,
+    PlayDate,
+    BeginTime,
+    EndTime,
+    MusicUrl,
+    LimitBeginDate,
+    LimitEndDate,
+    Count
+};
+}
+
+// Column names of each table in the order of the row cells from cell 1 on.
+const QStringList &PlanColumns();
+const QStringList &HolidayColumns();
+const QStringList &LogColumns();
+
+// The plan's fields as cells 1 to 10 of a plan row, and back.
+QStringList PlanToCells(const TPlan &APlan);
+TPlan PlanFromCells(const QStringList &ACells);
+
+// Weekday characters from Monday (index 0) to Sunday (index 6).
+const std::array<QString, 7> &WeekdayChars();
+// The weekday character of a date: "一" for a Monday ... "日" for a Sunday.
+QString WeekdayCharOf(const QDate &ADate);
+// "周" and the chosen days Monday to Sunday joined by "、"; empty when none.
+QString WeekPlayDate(const std::array<bool, 7> &ADays);
+// "每月 " + day + " 号"
+QString MonthPlayDate(const QString &ADay);

@@ -1,0 +1,229 @@
+#include "helpers/SqliteDatabase.h"
+
+#include "helpers/Exceptions.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+// A lock held briefly by another process is waited for, not reported.
+constexpr int cBusyTimeoutMs = 3000;
+
+const QString cMsgOpenFailed = QStringLiteral("Failed to open database \"%1\" : %2");
+const QString cMsgUnknownError = QStringLiteral("unknown error");
+const QString cMsgCannotEncrypt = QStringLiteral("Cannot encrypt database");
+const QString cMsgExecError = QStringLiteral("Error executing SQL");
+const QString cMsgCannotPrepare = QStringLiteral("Could not prepare SQL statement");
+const QString cMsgStepError = QStringLiteral("Error executing SQL statement");
+const QString cMsgRetrieveError = QStringLiteral("Could not retrieve data");
+
+struct TStmtGuard
+{
+    sqlite3_stmt *Stmt;
+    ~TStmtGuard()
+    {
+        if (Stmt)
+            sqlite3_finalize(Stmt);
+    }
+};
+
+} // namespace
+
+QString TSql::Text() const
+{
+    QString text;
+    for (const QString &line : FLines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QVariant SqlId(const QString &AID)
+{
+    bool ok = false;
+    const qlonglong id = AID.toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant(AID);
+}
+
+TSqlTable::TSqlTable(QStringList AColumns, std::vector<QStringList> ARows)
+    : FColumns(std::move(AColumns)), FRows(std::move(ARows))
+{
+}
+
+void TSqlTable::Next()
+{
+    if (!Eof())
+        ++FRow;
+}
+
+int TSqlTable::FieldIndex(const QString &AName) const
+{
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns.at(i).compare(AName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TSqlTable::FieldAsString(int AIndex) const
+{
+    if (RowCount() == 0)
+        throw ESqliteException(QStringLiteral("Table is empty"));
+    if (Eof())
+        throw ESqliteException(QStringLiteral("Table is at End of File"));
+    if (AIndex < 0 || AIndex >= FColumns.size())
+        throw ESqliteException(QStringLiteral("Field index out of range"));
+    return FRows[size_t(FRow)].at(AIndex);
+}
+
+QString TSqlTable::FieldAsString(const QString &AName) const
+{
+    const int index = FieldIndex(AName);
+    if (index < 0)
+        throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(AName));
+    return FieldAsString(index);
+}
+
+TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKey)
+{
+    const int rc =
+        sqlite3_open_v2(AFileName.toUtf8().constData(), &FDB, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = FDB ? QString::fromUtf8(sqlite3_errmsg(FDB)) : cMsgUnknownError;
+        sqlite3_close(FDB);
+        FDB = nullptr;
+        throw ESqliteException(cMsgOpenFailed.arg(AFileName, reason), rc);
+    }
+    if (sqlite3_key(FDB, AKey.constData(), int(AKey.size())) != SQLITE_OK) {
+        sqlite3_close(FDB);
+        FDB = nullptr;
+        throw ESqliteException(cMsgCannotEncrypt);
+    }
+    sqlite3_busy_timeout(FDB, cBusyTimeoutMs);
+}
+
+TSqliteDatabase::~TSqliteDatabase()
+{
+    if (FDB)
+        sqlite3_close(FDB);
+}
+
+QString TSqliteDatabase::ErrorCodeText(int ACode)
+{
+    switch (ACode) {
+    case SQLITE_OK: return QStringLiteral("Successful result");
+    case SQLITE_ERROR: return QStringLiteral("SQL error or missing database");
+    case SQLITE_INTERNAL: return QStringLiteral("Internal logic error in SQLite");
+    case SQLITE_PERM: return QStringLiteral("Access permission denied");
+    case SQLITE_ABORT: return QStringLiteral("Callback routine requested an abort");
+    case SQLITE_BUSY: return QStringLiteral("The database file is locked");
+    case SQLITE_LOCKED: return QStringLiteral("A table in the database is locked");
+    case SQLITE_NOMEM: return QStringLiteral("A malloc() failed");
+    case SQLITE_READONLY: return QStringLiteral("Attempt to write a readonly database");
+    case SQLITE_INTERRUPT: return QStringLiteral("Operation terminated by sqlite3_interrupt()");
+    case SQLITE_IOERR: return QStringLiteral("Some kind of disk I/O error occurred");
+    case SQLITE_CORRUPT: return QStringLiteral("The database disk image is malformed");
+    case SQLITE_NOTFOUND: return QStringLiteral("Unknown opcode in sqlite3_file_control()");
+    case SQLITE_FULL: return QStringLiteral("Insertion failed because database is full");
+    case SQLITE_CANTOPEN: return QStringLiteral("Unable to open the database file");
+    case SQLITE_PROTOCOL: return QStringLiteral("Database lock protocol error");
+    case SQLITE_EMPTY: return QStringLiteral("Database is empty");
+    case SQLITE_SCHEMA: return QStringLiteral("The database schema changed");
+    case SQLITE_TOOBIG: return QStringLiteral("String or BLOB exceeds size limit");
+    case SQLITE_CONSTRAINT: return QStringLiteral("Abort due to constraint violation");
+    case SQLITE_MISMATCH: return QStringLiteral("Data type mismatch");
+    case SQLITE_MISUSE: return QStringLiteral("Library used incorrectly");
+    case SQLITE_NOLFS: return QStringLiteral("Uses OS features not supported on host");
+    case SQLITE_AUTH: return QStringLiteral("Authorization denied");
+    case SQLITE_FORMAT: return QStringLiteral("Auxiliary database format error");
+    case SQLITE_RANGE: return QStringLiteral("2nd parameter to sqlite3_bind out of range");
+    case SQLITE_NOTADB: return QStringLiteral("File opened that is not a database file");
+    case SQLITE_NOTICE: return QStringLiteral("Notifications from sqlite3_log()");
+    case SQLITE_WARNING: return QStringLiteral("Warnings from sqlite3_log()");
+    case SQLITE_ROW: return QStringLiteral("sqlite3_step() has another row ready");
+    case SQLITE_DONE: return QStringLiteral("sqlite3_step() has finished executing");
+    default: return QStringLiteral("Unknown SQLite Error Code \"%1\"").arg(ACode);
+    }
+}
+
+void TSqliteDatabase::RaiseError(const QString &AMessage, const QString &ASQL)
+{
+    // Extended codes are folded to their primary code, whose description the
+    // message carries.
+    const int code = sqlite3_errcode(FDB) & 0xFF;
+    if (code == SQLITE_OK)
+        throw ESqliteException(AMessage);
+    const QString engineMsg = QString::fromUtf8(sqlite3_errmsg(FDB));
+    throw ESqliteException(QStringLiteral("%1.\rError [%2]: %3.\r\"%4\": %5")
+                               .arg(AMessage)
+                               .arg(code)
+                               .arg(ErrorCodeText(code), ASQL, engineMsg),
+                           code);
+}
+
+sqlite3_stmt *TSqliteDatabase::Prepare(const TSql &ASQL, const QString &ACompileError)
+{
+    const QString text = ASQL.Text();
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(FDB, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        RaiseError(ACompileError, text);
+    if (!stmt)
+        RaiseError(cMsgCannotPrepare, text);
+    TStmtGuard guard{stmt};
+    const QVariantList &params = ASQL.Params();
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        int rc;
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        } else {
+            const QByteArray bytes = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()),
+                                   SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            RaiseError(cMsgCannotPrepare, text);
+    }
+    guard.Stmt = nullptr;
+    return stmt;
+}
+
+void TSqliteDatabase::ExecSQL(const TSql &ASQL)
+{
+    TStmtGuard guard{Prepare(ASQL, cMsgExecError)};
+    if (sqlite3_step(guard.Stmt) != SQLITE_DONE) {
+        sqlite3_reset(guard.Stmt);
+        RaiseError(cMsgStepError, ASQL.Text());
+    }
+}
+
+std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
+{
+    TStmtGuard guard{Prepare(ASQL, cMsgExecError)};
+    sqlite3_stmt *stmt = guard.Stmt;
+    const int colCount = sqlite3_column_count(stmt);
+    QStringList columns;
+    for (int c = 0; c < colCount; ++c)
+        columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+
+    std::vector<QStringList> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_ROW) {
+            QStringList row;
+            row.reserve(colCount);
+            for (int c = 0; c < colCount; ++c) {
+                const auto *text =
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                row << (text ? QString::fromUtf8(text, bytes) : QString());
+            }
+            rows.push_back(std::move(row));
+            continue;
+        }
+        sqlite3_reset(stmt);
+        RaiseError(rc == SQLITE_BUSY ? cMsgCannotPrepare : cMsgRetrieveError, ASQL.Text());
+    }
+    return std::make_unique<TSqlTable>(std::move(columns), std::move(rows));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQL statement as a list of lines. Its text is every line followed by
+// CR LF, the last one too. Values are never part of the text: each "?" in the
+// lines is bound to the next value of Params.
+class TSql
+{
+public:
+    TSql &Add(const QString &ALine)
+    {
+        FLines << ALine;
+        return *this;
+    }
+    template <typename... TValues>
+    TSql &Add(const QString &ALine, const TValues &...AValues)
+    {
+        FLines << ALine;
+        (FParams << ... << QVariant(AValues));
+        return *this;
+    }
+    QString Text() const;
+    const QStringList &Lines() const { return FLines; }
+    const QVariantList &Params() const { return FParams; }
+    void Clear()
+    {
+        FLines.clear();
+        FParams.clear();
+    }
+
+private:
+    QStringList FLines;
+    QVariantList FParams;
+};
+
+// An ID cell text as a value to bind: an integer when it reads as one.
+// Anything else stays text, which matches no row.
+QVariant SqlId(const QString &AID);
+
+// All rows of a query, read completely while the query ran. The current row
+// starts at the first; fields are found by column name regardless of case.
+class TSqlTable
+{
+public:
+    TSqlTable(QStringList AColumns, std::vector<QStringList> ARows);
+
+    int RowCount() const { return int(FRows.size()); }
+    int ColCount() const { return int(FColumns.size()); }
+    const QStringList &Columns() const { return FColumns; }
+    bool Eof() const { return FRow >= RowCount(); }
+    void Next();
+    // Raises ESqliteException when the result is past its end or has no such
+    // column.
+    QString FieldAsString(const QString &AName) const;
+    QString FieldAsString(int AIndex) const;
+    int FieldIndex(const QString &AName) const;
+
+private:
+    QStringList FColumns;
+    std::vector<QStringList> FRows;
+    int FRow = 0;
+};
+
+// An open, keyed database file. Opening never creates the file.
+class TSqliteDatabase
+{
+public:
+    // Raises ESqliteException when the file cannot be opened or keyed.
+    TSqliteDatabase(const QString &AFileName, const QByteArray &AKey);
+    ~TSqliteDatabase();
+    TSqliteDatabase(const TSqliteDatabase &) = delete;
+    TSqliteDatabase &operator=(const TSqliteDatabase &) = delete;
+
+    // Runs a statement that returns no rows; raises on any failure.
+    void ExecSQL(const TSql &ASQL);
+    // Runs a query and returns its whole result; raises on any failure.
+    std::unique_ptr<TSqlTable> GetTable(const TSql &ASQL);
+
+    // The description of a result code as the engine's header gives it.
+    static QString ErrorCodeText(int ACode);
+
+private:
+    [[noreturn]] void RaiseError(const QString &AMessage, const QString &ASQL);
+    sqlite3_stmt *Prepare(const TSql &ASQL, const QString &ACompileError);
+
+    sqlite3 *FDB = nullptr;
+};

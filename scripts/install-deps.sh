@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need, only when one
+# of them is missing. Runs as root, or through sudo when that is available.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config make
+  qt6-base-dev
+  libsqlcipher-dev sqlcipher
+  libsdl2-mixer-dev
+  fonts-noto-cjk
+  desktop-file-utils
+  xvfb xauth xdotool imagemagick
+  lame
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO=(sudo)
+else
+  echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq || true
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,81 @@
+#include "tests/TestSupport.h"
+
+#include "helpers/SqliteHelper.h"
+#include "platform/AppFolder.h"
+#include "tools/DatabaseBuilder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+QString SchemaText()
+{
+    QFile file(QStringLiteral(TPM_SCHEMA_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the schema file");
+    return QString::fromUtf8(file.readAll());
+}
+
+TProgramFolder::TProgramFolder(bool AWithDatabase, bool AWithDataFolder)
+{
+    if (AWithDataFolder)
+        QDir(FDir.path()).mkpath(QStringLiteral("Data"));
+    if (AWithDatabase)
+        BuildDatabase();
+    SetAppFolder(FDir.path());
+}
+
+TProgramFolder::~TProgramFolder()
+{
+    SetAppFolder(QString());
+}
+
+void TProgramFolder::WriteConfig(const QByteArray &AText) const
+{
+    QFile file(ConfigFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the configuration file");
+    file.write(AText);
+}
+
+void TProgramFolder::BuildDatabase(const QByteArray &AKey) const
+{
+    QString error;
+    const QByteArray key = AKey.isEmpty() ? cDefaultDbKey.toUtf8() : AKey;
+    if (::BuildDatabase(DbFile(), SchemaText(), key, &error) != TBuildResult::Created)
+        qFatal("cannot build the test database: %s", qPrintable(error));
+}
+
+TBoxAnswerer::TBoxAnswerer()
+{
+    FTimer.setInterval(10);
+    connect(&FTimer, &QTimer::timeout, this, &TBoxAnswerer::Poll);
+    FTimer.start();
+}
+
+void TBoxAnswerer::Poll()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->property("tpmAnswered").toBool())
+        return;
+    box->setProperty("tpmAnswered", true);
+    TSeenBox seen;
+    seen.Title = box->windowTitle();
+    seen.Text = box->text();
+    seen.Icon = box->icon();
+    seen.Buttons = box->standardButtons();
+    if (auto *def = box->defaultButton())
+        seen.Default = box->standardButton(def);
+    Seen << seen;
+    QAbstractButton *button = nullptr;
+    if (!FAnswers.isEmpty())
+        button = box->button(FAnswers.takeFirst());
+    if (!button)
+        button = box->escapeButton();
+    if (!button)
+        button = box->buttons().value(0);
+    if (button)
+        button->click();
+}

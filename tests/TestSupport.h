@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// A program folder of its own for one test: a temporary folder with
+// Data/Data.dll built from the schema with the default key. The program
+// folder points at it while the object lives.
+class TProgramFolder
+{
+public:
+    // AWithDatabase false leaves the Data folder without a database;
+    // AWithDataFolder false leaves out the Data folder as well.
+    explicit TProgramFolder(bool AWithDatabase = true, bool AWithDataFolder = true);
+    ~TProgramFolder();
+
+    QString Path() const { return FDir.path(); }
+    QString DataPath() const { return FDir.path() + QStringLiteral("/Data"); }
+    QString DbFile() const { return DataPath() + QStringLiteral("/Data.dll"); }
+    QString ConfigFile() const { return DataPath() + QStringLiteral("/Config.ini"); }
+    // Writes Data/Config.ini with the given text.
+    void WriteConfig(const QByteArray &AText) const;
+    // Builds the database at DbFile() with AKey (the default key when empty).
+    void BuildDatabase(const QByteArray &AKey = QByteArray()) const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+// The schema file of the program's database.
+QString SchemaText();
+
+// What a message box showed when it was answered.
+struct TSeenBox
+{
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
+    QMessageBox::StandardButton Default = QMessageBox::NoButton;
+};
+
+// Answers every modal message box that opens, with the queued answers in
+// order (then with the box's escape button: No, or OK), and records what each
+// box showed. Answering from a timer keeps the box's own event loop running,
+// as it does for a user.
+class TBoxAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    TBoxAnswerer();
+    void Queue(QMessageBox::StandardButton AAnswer) { FAnswers << AAnswer; }
+    QList<TSeenBox> Seen;
+
+private:
+    void Poll();
+    QTimer FTimer;
+    QList<QMessageBox::StandardButton> FAnswers;
+};

@@ -1,0 +1,113 @@
+// Text cutters, play-date texts and the process date/time reads.
+#include "helpers/Exceptions.h"
+#include "helpers/FormatHelper.h"
+#include "helpers/PlanRecords.h"
+#include "helpers/StringHelper.h"
+
+#include <QTest>
+
+class TestStringHelper : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rightText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last four keep case") << "SONG.MP3" << 4 << ".MP3";
+        QTest::newRow("shorter than count") << "ab" << 4 << "ab";
+        QTest::newRow("count zero") << "abc" << 0 << "";
+        QTest::newRow("negative count") << "abc" << -1 << "abc";
+        QTest::newRow("whole text") << "abc" << 3 << "abc";
+        QTest::newRow("chinese") << QStringLiteral("上课铃.mp3") << 5 << QStringLiteral("铃.mp3");
+        QTest::newRow("empty") << "" << 2 << "";
+    }
+    void rightText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QCOMPARE(RightText(text, count), expected);
+    }
+
+    void textBetween_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("monthly day keeps its blanks")
+            << MonthPlayDate("15") << cMonthPrefix << cMonthSuffix << " 15 ";
+        QTest::newRow("single digit day") << MonthPlayDate("9") << cMonthPrefix << cMonthSuffix << " 9 ";
+        QTest::newRow("end marker absent") << QStringLiteral("每月 15 ") << cMonthPrefix << cMonthSuffix << "";
+        QTest::newRow("end marker only before start")
+            << QStringLiteral("号每月 15 ") << cMonthPrefix << cMonthSuffix << "";
+        // A missing start marker counts as position 0: the result starts at
+        // the length of the marker.
+        QTest::newRow("start marker absent")
+            << QStringLiteral("abc号") << cMonthPrefix << cMonthSuffix << "bc";
+        QTest::newRow("adjacent markers") << QStringLiteral("每月号") << cMonthPrefix << cMonthSuffix << "";
+        QTest::newRow("first end marker wins") << QStringLiteral("每月 1 号 2 号") << cMonthPrefix << cMonthSuffix
+                                               << " 1 ";
+    }
+    void textBetween()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, expected);
+        QCOMPARE(TextBetween(text, start, end), expected);
+    }
+
+    void playDates_data()
+    {
+        QTest::addColumn<QList<bool>>("days");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mon wed fri") << QList<bool>{true, false, true, false, true, false, false}
+                                     << QStringLiteral("周一、三、五");
+        QTest::newRow("every day") << QList<bool>(7, true) << QStringLiteral("周一、二、三、四、五、六、日");
+        QTest::newRow("sunday only") << QList<bool>{false, false, false, false, false, false, true}
+                                     << QStringLiteral("周日");
+        QTest::newRow("none") << QList<bool>(7, false) << QString();
+    }
+    void playDates()
+    {
+        QFETCH(QList<bool>, days);
+        QFETCH(QString, expected);
+        std::array<bool, 7> chosen{};
+        for (int i = 0; i < 7; ++i)
+            chosen[i] = days[i];
+        QCOMPARE(WeekPlayDate(chosen), expected);
+    }
+
+    void weekdayChars()
+    {
+        // 2017-05-01 was a Monday.
+        const QDate monday(2017, 5, 1);
+        const QString expected = QStringLiteral("一二三四五六日");
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(WeekdayCharOf(monday.addDays(i)), QString(expected.at(i)));
+        QCOMPARE(MonthPlayDate("5"), QStringLiteral("每月 5 号"));
+    }
+
+    void dateReads()
+    {
+        FormatSettings().ShortDateFormat = cFmtDate;
+        FormatSettings().LongTimeFormat = cFmtTime;
+        QCOMPARE(StrToDate("2017-05-01"), QDate(2017, 5, 1));
+        QCOMPARE(StrToTime("23:59:59"), QTime(23, 59, 59));
+        QCOMPARE(DateToStr(QDate(2017, 5, 1)), QStringLiteral("2017-05-01"));
+        try {
+            StrToDate(cNoLimit);
+            QFAIL("a text that is no date was read");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("'不限制' is not a valid date"));
+        }
+        QVERIFY_THROWS_EXCEPTION(EConvertError, StrToDate("2017-02-30"));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, StrToTime("24:00:00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStringHelper)
+#include "tst_StringHelper.moc"
