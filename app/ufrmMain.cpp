@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +27,16 @@ TfrmMain::TfrmMain(QWidget *AParent) : QMainWindow(AParent)
     setObjectName(QStringLiteral("frmMain"));
     CreateControls();
     RunGuarded([this] { FormCreate(); });
+    // Logging off or shutting the desktop down asks the same question.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &AManager) {
+        if (!AManager.allowsInteraction())
+            return;
+        bool canClose = true;
+        RunGuarded([&] { FormCloseQuery(canClose); });
+        AManager.release();
+        if (!canClose)
+            AManager.cancel();
+    });
 }
 
 TfrmMain::~TfrmMain() = default;
