@@ -1,25 +1,101 @@
 #include "app/ufrmMain.h"
 
+#include "app/Images.h"
 #include "helpers/AppInfo.h"
 #include "helpers/FormatHelper.h"
+#include "helpers/GridView.h"
 #include "helpers/MyHelper.h"
 #include "helpers/PlanRecords.h"
 #include "platform/Clock.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QShowEvent>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
 const QString cCaptionTime = QStringLiteral("当前时间");
 // What the clock panel shows until its first tick.
 const QString cClockPlaceholder = QStringLiteral("2015年03月18日\n08:08:08");
+const QString cCaptionPlay = QStringLiteral("播放控制");
+const QString cCaptionVolumeLeft = QStringLiteral("左声道");
+const QString cCaptionVolumeRight = QStringLiteral("右声道");
+const QString cHintVolumeLeft = QStringLiteral("调整左声道");
+const QString cHintVolumeRight = QStringLiteral("调整右声道");
+const QString cCaptionRemainingPlan = QStringLiteral("当前计划－结束时间");
+const QString cCaptionAllTime = QStringLiteral("当前音乐－持续时间");
+const QString cCaptionRemainingTime = QStringLiteral("当前音乐－剩余时间");
+const QString cCaptionSetting = QStringLiteral("系统设置");
+const QString cPlanTip = QStringLiteral("↓ 播放计划 (编辑: 请在列表框中点击鼠标右键或双击)");
+const QString cPlayTip = QStringLiteral("↓ 正在执行的计划 (停止: 请在列表框中点击鼠标右键)");
+const QString cLogTipToday = QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)");
+const QString cTabOnce = QStringLiteral("【一次性定时播放(不排除节假日)】");
+const QString cTabDay = QStringLiteral("【每天定时播放】");
+const QString cTabWeek = QStringLiteral("【每周定时播放】");
+const QString cTabMonth = QStringLiteral("【每月定时播放】");
+const QString cTabHoliday = QStringLiteral("〖排除节假日〗");
+
+// Fonts are given in pixels.
+QFont PixelFont(const QString &AFamily, int APixels, bool ABold = false)
+{
+    QFont font(AFamily);
+    font.setPixelSize(APixels);
+    font.setBold(ABold);
+    return font;
+}
+
+QLabel *TipLabel(const QString &AName, const QString &AText, QWidget *AParent)
+{
+    auto *label = new QLabel(AText, AParent);
+    label->setObjectName(AName);
+    label->setFont(PixelFont(QStringLiteral("Tahoma"), 18, true));
+    label->setStyleSheet(QStringLiteral("color: black;"));
+    return label;
+}
+
+// A group box with one big centred "00:00:00" label.
+QGroupBox *TimeBox(const QString &AName, const QString &ACaption, const QString &ALabelName,
+                   QLabel *&ALabel, QWidget *AParent)
+{
+    auto *box = new QGroupBox(ACaption, AParent);
+    box->setObjectName(AName);
+    box->setFixedHeight(75);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(2, 0, 2, 2);
+    ALabel = new QLabel(cTimeZero, box);
+    ALabel->setObjectName(ALabelName);
+    ALabel->setAlignment(Qt::AlignCenter);
+    ALabel->setFont(PixelFont(QStringLiteral("Times New Roman"), 40, true));
+    ALabel->setStyleSheet(QStringLiteral("color: black;"));
+    layout->addWidget(ALabel);
+    return box;
+}
+
+// A widget that a grid fills with 4 px margins.
+QWidget *GridHolder(const QString &AName, TGridView *&AGrid, const QString &AGridName, QWidget *AParent)
+{
+    auto *holder = new QWidget(AParent);
+    holder->setObjectName(AName);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(4, 4, 4, 4);
+    AGrid = new TGridView(holder);
+    AGrid->setObjectName(AGridName);
+    layout->addWidget(AGrid);
+    return holder;
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *AParent) : QMainWindow(AParent)
@@ -43,43 +119,305 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::CreateControls()
 {
+    setFont(PixelFont(QStringLiteral("Tahoma"), 16));
+    setWindowIcon(ProgramIcon());
     auto *central = new QWidget(this);
     auto *layout = new QHBoxLayout(central);
     layout->setContentsMargins(5, 0, 5, 5);
-
-    gbTime = new QGroupBox(cCaptionTime, central);
-    gbTime->setObjectName(QStringLiteral("gbTime"));
-    gbTime->setFixedWidth(219);
-    gbTime->setFixedHeight(104);
-    auto *timeLayout = new QVBoxLayout(gbTime);
-    pnlTime = new QLabel(cClockPlaceholder, gbTime);
-    pnlTime->setObjectName(QStringLiteral("pnlTime"));
-    pnlTime->setAlignment(Qt::AlignCenter);
-    QFont clockFont(QStringLiteral("Times New Roman"));
-    clockFont.setPixelSize(20);
-    clockFont.setBold(true);
-    pnlTime->setFont(clockFont);
-    timeLayout->addWidget(pnlTime);
-
-    auto *side = new QVBoxLayout;
-    side->addWidget(gbTime);
-    side->addStretch(1);
-    layout->addLayout(side);
-    layout->addStretch(1);
+    layout->setSpacing(4);
+    layout->addWidget(CreateSidePanel());
+    layout->addWidget(CreateMainGroup(), 1);
     setCentralWidget(central);
     resize(1085, 715);
+    CreateMenus();
 
     tmrDateTime = CreateTimer(QStringLiteral("tmrDateTime"), 1000, true, &TfrmMain::tmrDateTimeTimer);
     tmrCheckPlan = CreateTimer(QStringLiteral("tmrCheckPlan"), 333, true, &TfrmMain::tmrCheckPlanTimer);
-    tmrCheckPlaying = CreateTimer(QStringLiteral("tmrCheckPlaying"), 333, true,
-                                  &TfrmMain::tmrCheckPlayingTimer);
-    tmrMusicPlayTime = CreateTimer(QStringLiteral("tmrMusicPlayTime"), 1000, false,
-                                   &TfrmMain::tmrMusicPlayTimeTimer);
+    tmrCheckPlaying =
+        CreateTimer(QStringLiteral("tmrCheckPlaying"), 333, true, &TfrmMain::tmrCheckPlayingTimer);
+    tmrMusicPlayTime =
+        CreateTimer(QStringLiteral("tmrMusicPlayTime"), 1000, false, &TfrmMain::tmrMusicPlayTimeTimer);
     tmrShutdown = CreateTimer(QStringLiteral("tmrShutdown"), 1000, true, &TfrmMain::tmrShutdownTimer);
+    pgcPlan->setFocus();
 }
 
-QTimer *TfrmMain::CreateTimer(const QString &AName, int AInterval, bool AEnabled,
-                              void (TfrmMain::*AHandler)())
+QWidget *TfrmMain::CreateSidePanel()
+{
+    grpSide = new QGroupBox(this);
+    grpSide->setObjectName(QStringLiteral("grpSide"));
+    grpSide->setFixedWidth(219);
+    auto *side = new QVBoxLayout(grpSide);
+    side->setContentsMargins(6, 6, 6, 6);
+    side->setSpacing(0);
+
+    gbTime = new QGroupBox(cCaptionTime, grpSide);
+    gbTime->setObjectName(QStringLiteral("gbTime"));
+    gbTime->setFixedHeight(104);
+    auto *timeLayout = new QVBoxLayout(gbTime);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    pnlTime = new QLabel(cClockPlaceholder, gbTime);
+    pnlTime->setObjectName(QStringLiteral("pnlTime"));
+    pnlTime->setAlignment(Qt::AlignCenter);
+    // Smaller than the design size, so the date fits the panel with the
+    // wider glyphs of the CJK fallback font.
+    pnlTime->setFont(PixelFont(QStringLiteral("Times New Roman"), 21, true));
+    timeLayout->addWidget(pnlTime);
+    side->addWidget(gbTime);
+    side->addSpacing(24);
+
+    gbPlay = new QGroupBox(cCaptionPlay, grpSide);
+    gbPlay->setObjectName(QStringLiteral("gbPlay"));
+    gbPlay->setFixedHeight(186);
+    gbPlay->setStyleSheet(QStringLiteral("QGroupBox#gbPlay { background-color: rgb(240, 240, 240); }"));
+    auto *playLayout = new QVBoxLayout(gbPlay);
+    playLayout->setContentsMargins(2, 2, 2, 2);
+    grdpnlPlayControl = new QWidget(gbPlay);
+    grdpnlPlayControl->setObjectName(QStringLiteral("grdpnlPlayControl"));
+    grdpnlPlayControl->setFixedHeight(66);
+    auto *buttons = new QGridLayout(grdpnlPlayControl);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const QList<QIcon> &playImages = PlayImages();
+    QPushButton **playButtons[] = {&btnPlay, &btnPause, &btnStop};
+    const char *playNames[] = {"btnPlay", "btnPause", "btnStop"};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QPushButton(grdpnlPlayControl);
+        button->setObjectName(QString::fromLatin1(playNames[i]));
+        button->setProperty("Tag", i + 1);
+        button->setIcon(playImages.at(i));
+        button->setIconSize(QSize(50, 50));
+        button->setEnabled(false);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { RunGuarded([this, button] { btnPlayClick(button); }); });
+        buttons->addWidget(button, 0, i);
+        *playButtons[i] = button;
+    }
+    playLayout->addWidget(grdpnlPlayControl);
+
+    grdpnlVolume = new QWidget(gbPlay);
+    grdpnlVolume->setObjectName(QStringLiteral("grdpnlVolume"));
+    auto *volume = new QGridLayout(grdpnlVolume);
+    volume->setContentsMargins(0, 0, 0, 0);
+    volume->setColumnMinimumWidth(0, 50);
+    volume->setColumnStretch(1, 1);
+    struct TChannel
+    {
+        QLabel **Label;
+        QSlider **Bar;
+        const char *LabelName;
+        const char *BarName;
+        QString Caption;
+        QString Hint;
+        void (TfrmMain::*Handler)();
+    };
+    const TChannel channels[] = {
+        {&lblVolumeLeft, &trckbrLeft, "lblVolumeLeft", "trckbrLeft", cCaptionVolumeLeft, cHintVolumeLeft,
+         &TfrmMain::trckbrLeftChange},
+        {&lblVolumeRight, &trckbrRight, "lblVolumeRight", "trckbrRight", cCaptionVolumeRight,
+         cHintVolumeRight, &TfrmMain::trckbrRightChange},
+    };
+    for (int row = 0; row < 2; ++row) {
+        const TChannel &ch = channels[row];
+        auto *label = new QLabel(ch.Caption, grdpnlVolume);
+        label->setObjectName(QString::fromLatin1(ch.LabelName));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(PixelFont(QStringLiteral("Tahoma"), 13));
+        label->setStyleSheet(QStringLiteral("color: black;"));
+        auto *bar = new QSlider(Qt::Horizontal, grdpnlVolume);
+        bar->setObjectName(QString::fromLatin1(ch.BarName));
+        bar->setRange(0, 255);
+        bar->setToolTip(ch.Hint);
+        const auto handler = ch.Handler;
+        connect(bar, &QSlider::valueChanged, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+        volume->addWidget(label, row, 0);
+        volume->addWidget(bar, row, 1);
+        *ch.Label = label;
+        *ch.Bar = bar;
+    }
+    playLayout->addWidget(grdpnlVolume, 1);
+    side->addWidget(gbPlay);
+    side->addSpacing(24);
+
+    gbRemainingPlan = TimeBox(QStringLiteral("gbRemainingPlan"), cCaptionRemainingPlan,
+                              QStringLiteral("lblRemainingPlan"), lblRemainingPlan, grpSide);
+    side->addWidget(gbRemainingPlan);
+    side->addSpacing(12);
+    gbAllTime = TimeBox(QStringLiteral("gbAllTime"), cCaptionAllTime, QStringLiteral("lblAllTime"),
+                        lblAllTime, grpSide);
+    side->addWidget(gbAllTime);
+    side->addSpacing(12);
+    gbRemainingTime = TimeBox(QStringLiteral("gbRemainingTime"), cCaptionRemainingTime,
+                              QStringLiteral("lblRemainingTime"), lblRemainingTime, grpSide);
+    side->addWidget(gbRemainingTime);
+    side->addStretch(1);
+
+    btnSetting = new QPushButton(PopMenuImages().at(7), cCaptionSetting, grpSide);
+    btnSetting->setObjectName(QStringLiteral("btnSetting"));
+    btnSetting->setFixedHeight(42);
+    btnSetting->setIconSize(QSize(32, 32));
+    connect(btnSetting, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSettingClick(); }); });
+    side->addWidget(btnSetting);
+    side->addSpacing(6);
+    return grpSide;
+}
+
+QWidget *TfrmMain::CreateMainGroup()
+{
+    grpMain = new QGroupBox(this);
+    grpMain->setObjectName(QStringLiteral("grpMain"));
+    auto *layout = new QVBoxLayout(grpMain);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    spltr2 = new QSplitter(Qt::Vertical, grpMain);
+    spltr2->setObjectName(QStringLiteral("spltr2"));
+    spltr1 = new QSplitter(Qt::Vertical, spltr2);
+    spltr1->setObjectName(QStringLiteral("spltr1"));
+    for (QSplitter *splitter : {spltr1, spltr2}) {
+        splitter->setHandleWidth(10);
+        splitter->setChildrenCollapsible(false);
+    }
+
+    pnlPlan = new QWidget(spltr1);
+    pnlPlan->setObjectName(QStringLiteral("pnlPlan"));
+    auto *planLayout = new QVBoxLayout(pnlPlan);
+    planLayout->setContentsMargins(0, 0, 0, 0);
+    lblPlanTip = TipLabel(QStringLiteral("lblPlanTip"), cPlanTip, pnlPlan);
+    planLayout->addWidget(lblPlanTip);
+    pgcPlan = new QTabWidget(pnlPlan);
+    pgcPlan->setObjectName(QStringLiteral("pgcPlan"));
+    pgcPlan->setFont(PixelFont(QStringLiteral("Tahoma"), 17));
+    struct TSheet
+    {
+        QWidget **Sheet;
+        TGridView **Grid;
+        const char *SheetName;
+        const char *GridName;
+        QString Caption;
+    };
+    const TSheet sheets[] = {
+        {&tbshtOnce, &vstOnce, "tbshtOnce", "vstOnce", cTabOnce},
+        {&tbshtDay, &vstDay, "tbshtDay", "vstDay", cTabDay},
+        {&tbshtWeek, &vstWeek, "tbshtWeek", "vstWeek", cTabWeek},
+        {&tbshtMonth, &vstMonth, "tbshtMonth", "vstMonth", cTabMonth},
+        {&tbshtHoliday, &vstHoliday, "tbshtHoliday", "vstHoliday", cTabHoliday},
+    };
+    for (const TSheet &sheet : sheets) {
+        *sheet.Sheet = GridHolder(QString::fromLatin1(sheet.SheetName), *sheet.Grid,
+                                  QString::fromLatin1(sheet.GridName), pgcPlan);
+        pgcPlan->addTab(*sheet.Sheet, sheet.Caption);
+    }
+    planLayout->addWidget(pgcPlan, 1);
+
+    pnlPlay = new QWidget(spltr1);
+    pnlPlay->setObjectName(QStringLiteral("pnlPlay"));
+    auto *playLayout = new QVBoxLayout(pnlPlay);
+    playLayout->setContentsMargins(0, 0, 0, 0);
+    lblPlayTip = TipLabel(QStringLiteral("lblPlayTip"), cPlayTip, pnlPlay);
+    playLayout->addWidget(lblPlayTip);
+    QWidget *playHolder = GridHolder(QStringLiteral("pnlPlayGrid"), vstPlaying, QStringLiteral("vstPlaying"), pnlPlay);
+    playLayout->addWidget(playHolder, 1);
+
+    pnlLog = new QWidget(spltr2);
+    pnlLog->setObjectName(QStringLiteral("pnlLog"));
+    auto *logLayout = new QVBoxLayout(pnlLog);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    lblLogTip = TipLabel(QStringLiteral("lblLogTip"), cLogTipToday, pnlLog);
+    logLayout->addWidget(lblLogTip);
+    QWidget *logHolder = GridHolder(QStringLiteral("pnlLogGrid"), vstLog, QStringLiteral("vstLog"), pnlLog);
+    logLayout->addWidget(logHolder, 1);
+
+    spltr1->addWidget(pnlPlan);
+    spltr1->addWidget(pnlPlay);
+    spltr1->setStretchFactor(1, 1);
+    spltr1->setSizes({298, 200});
+    spltr2->addWidget(spltr1);
+    spltr2->addWidget(pnlLog);
+    spltr2->setStretchFactor(0, 1);
+    spltr2->setSizes({500, 132});
+    layout->addWidget(spltr2);
+
+    // Painting of the grids: status colours and the row under the pointer.
+    for (TGridView *grid : {vstOnce, vstDay, vstWeek, vstMonth, vstHoliday})
+        grid->OnDrawText = &TfrmMain::vstOnceDrawText;
+    for (TGridView *grid : {vstPlaying, vstLog})
+        grid->OnDrawText = &TfrmMain::vstPlayingDrawText;
+    for (TGridView *grid : {vstOnce, vstDay, vstWeek, vstMonth, vstHoliday, vstPlaying, vstLog})
+        grid->OnBeforeItemErase = &TfrmMain::vstOnceBeforeItemErase;
+    // The weekly grid repaints only the rows whose highlight changed.
+    vstWeek->InvalidateOnMouseMove = false;
+    return grpMain;
+}
+
+QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *))
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(AName);
+    connect(menu, &QMenu::triggered, this,
+            [this, AHandler](QAction *AAction) { RunGuarded([this, AHandler, AAction] { (this->*AHandler)(AAction); }); });
+    connect(AGrid, &QWidget::customContextMenuRequested, menu,
+            [menu, AGrid](const QPoint &APos) { menu->popup(AGrid->viewport()->mapToGlobal(APos)); });
+    return menu;
+}
+
+QMenu *TfrmMain::CreatePlanMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *))
+{
+    const QList<QIcon> &images = PopMenuImages();
+    QMenu *menu = CreateMenu(AName, AGrid, AHandler);
+    menu->addAction(images.at(0), cMniListen);
+    menu->addSeparator();
+    menu->addAction(images.at(1), cMniAdd);
+    menu->addAction(images.at(2), cMniEdit);
+    menu->addAction(images.at(3), cMniDelete);
+    menu->addSeparator();
+    menu->addAction(images.at(4), cMniEnable);
+    menu->addAction(images.at(5), cMniDisable);
+    menu->addSeparator();
+    menu->addAction(cMniEnableAll);
+    menu->addAction(cMniDisableAll);
+    menu->addAction(cMniDeleteAll);
+    return menu;
+}
+
+void TfrmMain::CreateMenus()
+{
+    const QList<QIcon> &images = PopMenuImages();
+    pmOnce = CreatePlanMenu(QStringLiteral("pmOnce"), vstOnce, &TfrmMain::mniOnceClick);
+    pmDay = CreatePlanMenu(QStringLiteral("pmDay"), vstDay, &TfrmMain::mniDayClick);
+    pmWeek = CreatePlanMenu(QStringLiteral("pmWeek"), vstWeek, &TfrmMain::mniWeekClick);
+    pmMonth = CreatePlanMenu(QStringLiteral("pmMonth"), vstMonth, &TfrmMain::mniMonthClick);
+
+    pmHoliday = CreateMenu(QStringLiteral("pmHoliday"), vstHoliday, &TfrmMain::mniHolidayClick);
+    pmHoliday->addAction(images.at(1), cMniAdd);
+    pmHoliday->addAction(images.at(2), cMniEdit);
+    pmHoliday->addAction(images.at(3), cMniDelete);
+    pmHoliday->addSeparator();
+    pmHoliday->addAction(images.at(4), cMniEnable);
+    pmHoliday->addAction(images.at(5), cMniDisable);
+    pmHoliday->addSeparator();
+    pmHoliday->addAction(cMniEnableAll);
+    pmHoliday->addAction(cMniDisableAll);
+    pmHoliday->addAction(cMniDeleteAll);
+
+    pmPlaying = CreateMenu(QStringLiteral("pmPlaying"), vstPlaying, &TfrmMain::mniStopThisPlanClick);
+    pmPlaying->addAction(images.at(5), cMniStopThisPlan)->setObjectName(QStringLiteral("mniStopThisPlan"));
+
+    pmLog = CreateMenu(QStringLiteral("pmLog"), vstLog, &TfrmMain::mniLogClick);
+    pmLog->addAction(images.at(4), cMniShowTodayLog);
+    pmLog->addAction(images.at(4), cMniShowAllLog);
+    pmLog->addAction(images.at(3), cMniDeleteAllLog);
+
+    mm1 = menuBar();
+    mm1->setObjectName(QStringLiteral("mm1"));
+    mm1->addAction(cMniWebSite);
+    QMenu *contact = mm1->addMenu(cMniContact);
+    contact->addAction(cMniContactWangWang);
+    contact->addAction(cMniContactQQ);
+    mm1->addAction(cMniCreateShortcut);
+    connect(mm1, &QMenuBar::triggered, this,
+            [this](QAction *AAction) { RunGuarded([this, AAction] { mniMenuClick(AAction); }); });
+}
+
+QTimer *TfrmMain::CreateTimer(const QString &AName, int AInterval, bool AEnabled, void (TfrmMain::*AHandler)())
 {
     auto *timer = new QTimer(this);
     timer->setObjectName(AName);
@@ -96,10 +434,31 @@ void TfrmMain::FormCreate()
     if (FPrevShortDate != cFmtDate || FPrevTimeFormat != cFmtTime)
         SetDateTimeFormat();
     setWindowTitle(cProductTitle + ' ' + cVersionText);
+
+    auto adapter = [this](TGridView *AGrid) {
+        FAdapters.push_back(std::make_unique<TVirtualTreeAdapter>(AGrid->Model(), true));
+        return FAdapters.back().get();
+    };
+    FVSTOnce = adapter(vstOnce);
+    FVSTDay = adapter(vstDay);
+    FVSTWeek = adapter(vstWeek);
+    FVSTMonth = adapter(vstMonth);
+    FVSTHoliday = adapter(vstHoliday);
+    FVSTPlaying = adapter(vstPlaying);
+    FVSTLog = adapter(vstLog);
+
+    InitPlanGrid(vstOnce, FVSTOnce);
+    InitPlanGrid(vstDay, FVSTDay);
+    InitPlanGrid(vstWeek, FVSTWeek);
+    InitPlanGrid(vstMonth, FVSTMonth);
+    InitPlanGrid(vstPlaying, FVSTPlaying);
+    InitHolidayGrid();
+    InitLogGrid(vstLog, FVSTLog);
 }
 
 void TfrmMain::FormShow()
 {
+    pgcPlan->setCurrentIndex(0);
 }
 
 void TfrmMain::GetDateTimeFormat()
@@ -114,27 +473,117 @@ void TfrmMain::SetDateTimeFormat()
     FormatSettings().LongTimeFormat = cFmtTime;
 }
 
+void TfrmMain::InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
+{
+    AAdapter->BeginUpdate();
+    ATree->Model()->ClearColumns();
+    AAdapter->AddColumn(QStringLiteral("序号"), 70, true);
+    AAdapter->AddColumn(QStringLiteral("ID"), 80, false);
+    AAdapter->AddColumn(QStringLiteral("计划类型"), 120, false);
+    AAdapter->AddColumn(QStringLiteral("计划状态"), 80, true);
+    AAdapter->AddColumn(QStringLiteral("计划名称"), 150, true);
+    AAdapter->AddColumn(QStringLiteral("播放日期"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("开始时间"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("结束时间"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("播放内容"), 270, true);
+    AAdapter->AddColumn(QStringLiteral("开始限制日期"), 125, true);
+    AAdapter->AddColumn(QStringLiteral("结束限制日期 "), 125, true);
+    AAdapter->EndUpdate();
+}
+
+void TfrmMain::InitHolidayGrid()
+{
+    FVSTHoliday->BeginUpdate();
+    vstHoliday->Model()->ClearColumns();
+    FVSTHoliday->AddColumn(QStringLiteral("序号"), 70, true);
+    FVSTHoliday->AddColumn(QStringLiteral("ID"), 70, false);
+    FVSTHoliday->AddColumn(QStringLiteral("状态"), 70, true);
+    FVSTHoliday->AddColumn(QStringLiteral("节假日名称"), 150, true);
+    FVSTHoliday->AddColumn(QStringLiteral("开始日期"), 160, true);
+    FVSTHoliday->AddColumn(QStringLiteral("结束日期"), 160, true);
+    FVSTHoliday->EndUpdate();
+}
+
+void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
+{
+    AAdapter->BeginUpdate();
+    ATree->Model()->ClearColumns();
+    AAdapter->AddColumn(QStringLiteral("序号"), 70, true);
+    AAdapter->AddColumn(QStringLiteral("ID"), 80, false);
+    AAdapter->AddColumn(QStringLiteral("消息生成时间"), 135, true);
+    AAdapter->AddColumn(QStringLiteral("计划类型"), 120, false);
+    AAdapter->AddColumn(QStringLiteral("计划状态"), 110, true);
+    AAdapter->AddColumn(QStringLiteral("计划名称"), 150, true);
+    AAdapter->AddColumn(QStringLiteral("播放日期"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("开始时间"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("结束时间"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("播放内容"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("开始限制日期"), 125, true);
+    AAdapter->AddColumn(QStringLiteral("结束限制日期 "), 125, true);
+    AAdapter->EndUpdate();
+}
+
+void TfrmMain::vstOnceDrawText(TGridView *, int, int, const QString &AText, QColor &AColor)
+{
+    if (AText == cStatusEnabled)
+        AColor = cColorEnabledText;
+    else if (AText == cStatusDisabled)
+        AColor = cColorDisabledText;
+}
+
+void TfrmMain::vstPlayingDrawText(TGridView *, int, int, const QString &AText, QColor &AColor)
+{
+    if (AText == cStatusPlaying)
+        AColor = cColorPlayingText;
+    else if (AText == cStatusWaiting)
+        AColor = cColorWaitingText;
+}
+
+bool TfrmMain::vstOnceBeforeItemErase(TGridView *ASender, int ARow, QColor &AColor)
+{
+    if (ARow < 0 || ARow != ASender->HotRow())
+        return false;
+    AColor = cColorHotRow;
+    return true;
+}
+
 void TfrmMain::tmrDateTimeTimer()
 {
     const QDateTime now = Now();
     pnlTime->setText(now.date().toString(cFmtClockDate) + '\n' + TimeToStr(now.time()));
 }
 
-void TfrmMain::tmrCheckPlanTimer()
-{
-}
+void TfrmMain::tmrCheckPlanTimer() {}
 
-void TfrmMain::tmrCheckPlayingTimer()
-{
-}
+void TfrmMain::tmrCheckPlayingTimer() {}
 
-void TfrmMain::tmrMusicPlayTimeTimer()
-{
-}
+void TfrmMain::tmrMusicPlayTimeTimer() {}
 
-void TfrmMain::tmrShutdownTimer()
-{
-}
+void TfrmMain::tmrShutdownTimer() {}
+
+void TfrmMain::btnPlayClick(QObject *) {}
+
+void TfrmMain::trckbrLeftChange() {}
+
+void TfrmMain::trckbrRightChange() {}
+
+void TfrmMain::btnSettingClick() {}
+
+void TfrmMain::mniOnceClick(QAction *) {}
+
+void TfrmMain::mniDayClick(QAction *) {}
+
+void TfrmMain::mniWeekClick(QAction *) {}
+
+void TfrmMain::mniMonthClick(QAction *) {}
+
+void TfrmMain::mniHolidayClick(QAction *) {}
+
+void TfrmMain::mniStopThisPlanClick(QAction *) {}
+
+void TfrmMain::mniLogClick(QAction *) {}
+
+void TfrmMain::mniMenuClick(QAction *) {}
 
 void TfrmMain::FormCloseQuery(bool &ACanClose)
 {

@@ -1,15 +1,55 @@
 #pragma once
 
+#include "helpers/GridModel.h"
+
+#include <QColor>
 #include <QMainWindow>
 
-class QLabel;
+class QAction;
 class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSlider;
+class QSplitter;
+class QTabWidget;
 class QTimer;
+class QWidget;
+class TGridView;
 
 // Texts of the main window
 inline const QString cFmtClockDate = QStringLiteral("yyyy年MM月dd日");
 inline const QString cAskCloseProgram =
     QStringLiteral("是否要关闭软件？\r\r选择【是】关闭软件，选择【否】取消操作");
+inline const QString cTimeZero = QStringLiteral("00:00:00");
+
+// Menu captions; the menus' handlers tell the commands apart by them.
+inline const QString cMniListen = QStringLiteral("试听");
+inline const QString cMniAdd = QStringLiteral("添加");
+inline const QString cMniEdit = QStringLiteral("修改");
+inline const QString cMniDelete = QStringLiteral("删除");
+inline const QString cMniEnable = QStringLiteral("启用");
+inline const QString cMniDisable = QStringLiteral("禁用");
+inline const QString cMniEnableAll = QStringLiteral("启用全部");
+inline const QString cMniDisableAll = QStringLiteral("禁用全部");
+inline const QString cMniDeleteAll = QStringLiteral("删除全部");
+inline const QString cMniStopThisPlan = QStringLiteral("停止所选计划");
+inline const QString cMniShowTodayLog = QStringLiteral("显示今天运行日志");
+inline const QString cMniShowAllLog = QStringLiteral("显示全部运行日志");
+inline const QString cMniDeleteAllLog = QStringLiteral("删除全部运行日志");
+inline const QString cMniWebSite = QStringLiteral("官方网站");
+inline const QString cMniContact = QStringLiteral("联系客服");
+inline const QString cMniContactWangWang = QStringLiteral("联系【旺旺客服】");
+inline const QString cMniContactQQ = QStringLiteral("联系【QQ  客服】");
+inline const QString cMniCreateShortcut = QStringLiteral("创建桌面快捷方式");
+
+// Colours of the grids
+inline const QColor cColorEnabledText(0, 128, 0);
+inline const QColor cColorDisabledText(255, 0, 0);
+inline const QColor cColorPlayingText(0, 128, 0);
+inline const QColor cColorWaitingText(0, 0, 255);
+inline const QColor cColorHotRow(174, 211, 142);
 
 // The program's one long-lived window. It owns the grids and the timers that
 // drive the engine.
@@ -29,15 +69,105 @@ public:
     void GetDateTimeFormat();
     void SetDateTimeFormat();
 
+    // Columns of the grids.
+    void InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);
+    void InitHolidayGrid();
+    void InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);
+
+    // Grid painting.
+    static void vstOnceDrawText(TGridView *ASender, int ARow, int AColumn, const QString &AText,
+                                QColor &AColor);
+    static void vstPlayingDrawText(TGridView *ASender, int ARow, int AColumn, const QString &AText,
+                                   QColor &AColor);
+    static bool vstOnceBeforeItemErase(TGridView *ASender, int ARow, QColor &AColor);
+
+    // Timers
     void tmrDateTimeTimer();
     void tmrCheckPlanTimer();
     void tmrCheckPlayingTimer();
     void tmrMusicPlayTimeTimer();
     void tmrShutdownTimer();
 
-    // Controls and timers, named as the rest of the program refers to them.
+    // Buttons and menus
+    void btnPlayClick(QObject *ASender);
+    void trckbrLeftChange();
+    void trckbrRightChange();
+    void btnSettingClick();
+    void mniOnceClick(QAction *ASender);
+    void mniDayClick(QAction *ASender);
+    void mniWeekClick(QAction *ASender);
+    void mniMonthClick(QAction *ASender);
+    void mniHolidayClick(QAction *ASender);
+    void mniStopThisPlanClick(QAction *ASender);
+    void mniLogClick(QAction *ASender);
+    void mniMenuClick(QAction *ASender);
+
+    // Side panel
+    QGroupBox *grpSide = nullptr;
     QGroupBox *gbTime = nullptr;
     QLabel *pnlTime = nullptr;
+    QGroupBox *gbPlay = nullptr;
+    QWidget *grdpnlPlayControl = nullptr;
+    QPushButton *btnPlay = nullptr;
+    QPushButton *btnPause = nullptr;
+    QPushButton *btnStop = nullptr;
+    QWidget *grdpnlVolume = nullptr;
+    QLabel *lblVolumeLeft = nullptr;
+    QSlider *trckbrLeft = nullptr;
+    QLabel *lblVolumeRight = nullptr;
+    QSlider *trckbrRight = nullptr;
+    QGroupBox *gbRemainingPlan = nullptr;
+    QLabel *lblRemainingPlan = nullptr;
+    QGroupBox *gbAllTime = nullptr;
+    QLabel *lblAllTime = nullptr;
+    QGroupBox *gbRemainingTime = nullptr;
+    QLabel *lblRemainingTime = nullptr;
+    QPushButton *btnSetting = nullptr;
+
+    // Main group
+    QGroupBox *grpMain = nullptr;
+    QWidget *pnlPlan = nullptr;
+    QLabel *lblPlanTip = nullptr;
+    QTabWidget *pgcPlan = nullptr;
+    QWidget *tbshtOnce = nullptr;
+    QWidget *tbshtDay = nullptr;
+    QWidget *tbshtWeek = nullptr;
+    QWidget *tbshtMonth = nullptr;
+    QWidget *tbshtHoliday = nullptr;
+    QSplitter *spltr1 = nullptr;
+    QWidget *pnlPlay = nullptr;
+    QLabel *lblPlayTip = nullptr;
+    QWidget *pnlLog = nullptr;
+    QLabel *lblLogTip = nullptr;
+    QSplitter *spltr2 = nullptr;
+
+    // Grids and their adapters
+    TGridView *vstOnce = nullptr;
+    TGridView *vstDay = nullptr;
+    TGridView *vstWeek = nullptr;
+    TGridView *vstMonth = nullptr;
+    TGridView *vstHoliday = nullptr;
+    TGridView *vstPlaying = nullptr;
+    TGridView *vstLog = nullptr;
+    TVirtualTreeAdapter *FVSTOnce = nullptr;
+    TVirtualTreeAdapter *FVSTDay = nullptr;
+    TVirtualTreeAdapter *FVSTWeek = nullptr;
+    TVirtualTreeAdapter *FVSTMonth = nullptr;
+    TVirtualTreeAdapter *FVSTHoliday = nullptr;
+    TVirtualTreeAdapter *FVSTPlaying = nullptr;
+    TVirtualTreeAdapter *FVSTLog = nullptr;
+
+    // Menus
+    QMenu *pmOnce = nullptr;
+    QMenu *pmDay = nullptr;
+    QMenu *pmWeek = nullptr;
+    QMenu *pmMonth = nullptr;
+    QMenu *pmHoliday = nullptr;
+    QMenu *pmPlaying = nullptr;
+    QMenu *pmLog = nullptr;
+    QMenuBar *mm1 = nullptr;
+
+    // Timers
     QTimer *tmrDateTime = nullptr;
     QTimer *tmrCheckPlan = nullptr;
     QTimer *tmrCheckPlaying = nullptr;
@@ -53,8 +183,13 @@ protected:
 
 private:
     void CreateControls();
-    QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled,
-                        void (TfrmMain::*AHandler)());
+    QWidget *CreateSidePanel();
+    QWidget *CreateMainGroup();
+    void CreateMenus();
+    QMenu *CreatePlanMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *));
+    QMenu *CreateMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *));
+    QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled, void (TfrmMain::*AHandler)());
 
+    std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
     bool FShown = false;
 };

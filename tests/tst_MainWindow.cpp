@@ -1,6 +1,7 @@
 // The main window's start-up, clock and close question.
 #include "app/TApplication.h"
 #include "app/ufrmMain.h"
+#include "helpers/GridView.h"
 #include "helpers/FormatHelper.h"
 #include "platform/Clock.h"
 #include "tests/TestSupport.h"
@@ -8,7 +9,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +34,41 @@ QStringList Snapshot(const QString &AFolder)
                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
     }
     return entries;
+}
+
+struct TColumnSpec
+{
+    QString Caption;
+    int Width;
+    bool Visible;
+};
+
+const QList<TColumnSpec> cPlanColumnSpecs{
+    {"序号", 70, true},       {"ID", 80, false},        {"计划类型", 120, false},
+    {"计划状态", 80, true},   {"计划名称", 150, true},  {"播放日期", 100, true},
+    {"开始时间", 100, true},  {"结束时间", 100, true},  {"播放内容", 270, true},
+    {"开始限制日期", 125, true}, {"结束限制日期 ", 125, true}};
+const QList<TColumnSpec> cHolidayColumnSpecs{{"序号", 70, true},     {"ID", 70, false},
+                                             {"状态", 70, true},     {"节假日名称", 150, true},
+                                             {"开始日期", 160, true}, {"结束日期", 160, true}};
+const QList<TColumnSpec> cLogColumnSpecs{
+    {"序号", 70, true},       {"ID", 80, false},          {"消息生成时间", 135, true},
+    {"计划类型", 120, false}, {"计划状态", 110, true},    {"计划名称", 150, true},
+    {"播放日期", 100, true},  {"开始时间", 100, true},    {"结束时间", 100, true},
+    {"播放内容", 100, true},  {"开始限制日期", 125, true}, {"结束限制日期 ", 125, true}};
+
+// A menu's items as text: captions, "-" for a separator, "*" after a caption
+// with an image.
+QStringList MenuItems(const QMenu *AMenu)
+{
+    QStringList items;
+    for (const QAction *action : AMenu->actions()) {
+        if (action->isSeparator())
+            items << "-";
+        else
+            items << action->text() + (action->icon().isNull() ? "" : "*");
+    }
+    return items;
 }
 
 } // namespace
@@ -81,6 +124,160 @@ private slots:
         fixed.SetNow(QDateTime(QDate(2017, 12, 31), QTime(23, 59, 59)));
         frm.tmrDateTimeTimer();
         QCOMPARE(frm.pnlTime->text(), QStringLiteral("2017年12月31日\n23:59:59"));
+    }
+
+    void gridColumns()
+    {
+        TProgramFolder folder;
+        TfrmMain frm;
+        const struct
+        {
+            TGridView *Grid;
+            const QList<TColumnSpec> &Columns;
+        } grids[] = {{frm.vstOnce, cPlanColumnSpecs},     {frm.vstDay, cPlanColumnSpecs},
+                     {frm.vstWeek, cPlanColumnSpecs},     {frm.vstMonth, cPlanColumnSpecs},
+                     {frm.vstPlaying, cPlanColumnSpecs},  {frm.vstHoliday, cHolidayColumnSpecs},
+                     {frm.vstLog, cLogColumnSpecs}};
+        for (const auto &g : grids) {
+            TGridModel *model = g.Grid->Model();
+            QCOMPARE(model->columnCount(), g.Columns.size());
+            for (int c = 0; c < g.Columns.size(); ++c) {
+                const QString where = g.Grid->objectName() + " column " + QString::number(c);
+                QVERIFY2(model->headerData(c, Qt::Horizontal).toString() == g.Columns[c].Caption,
+                         qPrintable(where));
+                QVERIFY2(g.Grid->header()->sectionSize(c) == g.Columns[c].Width || !g.Columns[c].Visible,
+                         qPrintable(where));
+                QVERIFY2(g.Grid->isColumnHidden(c) == !g.Columns[c].Visible, qPrintable(where));
+            }
+        }
+        // Hidden columns still hold their cells.
+        frm.FVSTOnce->AddRow(1);
+        frm.FVSTOnce->SetCell(1, 0, "17");
+        frm.FVSTOnce->SetCell(2, 0, "一次性定时播放");
+        QCOMPARE(frm.FVSTOnce->GetCell(1, 0), QStringLiteral("17"));
+        QCOMPARE(frm.vstOnce->Model()->data(frm.vstOnce->Model()->index(0, 2)).toString(),
+                 QStringLiteral("一次性定时播放"));
+    }
+
+    void layout()
+    {
+        TProgramFolder folder;
+        TfrmMain frm;
+        const QStringList tabs{"【一次性定时播放(不排除节假日)】", "【每天定时播放】", "【每周定时播放】",
+                               "【每月定时播放】", "〖排除节假日〗"};
+        QCOMPARE(frm.pgcPlan->count(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(frm.pgcPlan->tabText(i), tabs[i]);
+        QCOMPARE(frm.pgcPlan->widget(4)->findChild<TGridView *>(), frm.vstHoliday);
+
+        QCOMPARE(frm.gbTime->title(), QStringLiteral("当前时间"));
+        QCOMPARE(frm.gbPlay->title(), QStringLiteral("播放控制"));
+        QCOMPARE(frm.gbRemainingPlan->title(), QStringLiteral("当前计划－结束时间"));
+        QCOMPARE(frm.gbAllTime->title(), QStringLiteral("当前音乐－持续时间"));
+        QCOMPARE(frm.gbRemainingTime->title(), QStringLiteral("当前音乐－剩余时间"));
+        QVERIFY(frm.gbAllTime->title().contains(QChar(0xFF0D)));
+        for (QLabel *label : {frm.lblRemainingPlan, frm.lblAllTime, frm.lblRemainingTime})
+            QCOMPARE(label->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(frm.btnSetting->text(), QStringLiteral("系统设置"));
+        QCOMPARE(frm.lblPlanTip->text(), QStringLiteral("↓ 播放计划 (编辑: 请在列表框中点击鼠标右键或双击)"));
+        QCOMPARE(frm.lblPlayTip->text(), QStringLiteral("↓ 正在执行的计划 (停止: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+
+        const QPushButton *buttons[] = {frm.btnPlay, frm.btnPause, frm.btnStop};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(buttons[i]->property("Tag").toInt(), i + 1);
+            QVERIFY(!buttons[i]->isEnabled());
+            QVERIFY(!buttons[i]->icon().isNull());
+            QVERIFY(buttons[i]->text().isEmpty());
+        }
+        const struct
+        {
+            QSlider *Bar;
+            QLabel *Label;
+            QString Caption;
+            QString Hint;
+        } channels[] = {{frm.trckbrLeft, frm.lblVolumeLeft, "左声道", "调整左声道"},
+                        {frm.trckbrRight, frm.lblVolumeRight, "右声道", "调整右声道"}};
+        for (const auto &ch : channels) {
+            QCOMPARE(ch.Bar->minimum(), 0);
+            QCOMPARE(ch.Bar->maximum(), 255);
+            QCOMPARE(ch.Bar->toolTip(), ch.Hint);
+            QCOMPARE(ch.Label->text(), ch.Caption);
+        }
+    }
+
+    void menus()
+    {
+        TProgramFolder folder;
+        TfrmMain frm;
+        const QStringList planItems{"试听*", "-", "添加*", "修改*", "删除*", "-", "启用*", "禁用*", "-",
+                                    "启用全部", "禁用全部", "删除全部"};
+        for (QMenu *menu : {frm.pmOnce, frm.pmDay, frm.pmWeek, frm.pmMonth})
+            QCOMPARE(MenuItems(menu), planItems);
+        QCOMPARE(MenuItems(frm.pmHoliday), (QStringList{"添加*", "修改*", "删除*", "-", "启用*", "禁用*", "-",
+                                                       "启用全部", "禁用全部", "删除全部"}));
+        QCOMPARE(MenuItems(frm.pmPlaying), QStringList{"停止所选计划*"});
+        QCOMPARE(MenuItems(frm.pmLog), (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));
+
+        const QList<QAction *> top = frm.mm1->actions();
+        QCOMPARE(top.size(), 3);
+        QCOMPARE(top[0]->text(), QStringLiteral("官方网站"));
+        QCOMPARE(top[1]->text(), QStringLiteral("联系客服"));
+        QVERIFY(top[1]->menu());
+        QCOMPARE(MenuItems(top[1]->menu()), (QStringList{"联系【旺旺客服】", "联系【QQ  客服】"}));
+        QCOMPARE(top[2]->text(), QStringLiteral("创建桌面快捷方式"));
+    }
+
+    // Status colours go by the whole text of a cell, in any column.
+    void colours_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("expected");
+        const QColor normal; // the grid's own text colour
+        QTest::newRow("plan enabled") << "vstOnce" << 3 << "已启用" << QColor(0, 128, 0);
+        QTest::newRow("plan disabled") << "vstDay" << 3 << "已禁用" << QColor(255, 0, 0);
+        QTest::newRow("plan named enabled") << "vstWeek" << 4 << "已启用" << QColor(0, 128, 0);
+        QTest::newRow("plan waiting not coloured") << "vstMonth" << 3 << "等待播放" << normal;
+        QTest::newRow("holiday disabled") << "vstHoliday" << 2 << "已禁用" << QColor(255, 0, 0);
+        QTest::newRow("queue waiting") << "vstPlaying" << 3 << "等待播放" << QColor(0, 0, 255);
+        QTest::newRow("queue playing") << "vstPlaying" << 3 << "正在播放" << QColor(0, 128, 0);
+        QTest::newRow("queue enabled not coloured") << "vstPlaying" << 4 << "已启用" << normal;
+        QTest::newRow("log done not coloured") << "vstLog" << 4 << "成功完成" << normal;
+        QTest::newRow("log stopped not coloured") << "vstLog" << 4 << "用户终止播放" << normal;
+        QTest::newRow("near text not coloured") << "vstOnce" << 3 << "已启用 " << normal;
+    }
+    void colours()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QColor, expected);
+        TProgramFolder folder;
+        TfrmMain frm;
+        auto *view = frm.findChild<TGridView *>(grid);
+        QVERIFY(view);
+        view->Model()->AddRow(1);
+        view->Model()->SetCell(column, 0, text);
+        const QColor normalColor = view->palette().color(QPalette::Text);
+        QCOMPARE(view->TextColorAt(0, column), expected.isValid() ? expected : normalColor);
+    }
+
+    void hotRow()
+    {
+        TProgramFolder folder;
+        TfrmMain frm;
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        for (TGridView *view : {frm.vstPlaying, frm.vstLog}) {
+            view->Model()->AddRow(3);
+            const QPoint row1 = view->visualRect(view->Model()->index(1, 4)).center();
+            QTest::mouseMove(view->viewport(), row1);
+            QTRY_COMPARE(view->HotRow(), 1);
+            QCOMPARE(view->RowColorAt(1), QColor(174, 211, 142));
+            QVERIFY(!view->RowColorAt(0).isValid());
+        }
     }
 
     // No keeps the window and its timers going; Yes closes it without

@@ -1,0 +1,272 @@
+#include "helpers/GridModel.h"
+
+#include <cmath>
+
+namespace {
+
+// What a cell compares as: its number when it reads as one, its text always.
+struct TSortKey
+{
+    bool IsNumber;
+    double Number;
+    QString Text;
+};
+
+int CompareKeys(const TSortKey &A, const TSortKey &B)
+{
+    if (A.IsNumber && B.IsNumber) {
+        // The difference rounded to an integer, halves to even; only its
+        // sign matters.
+        const double diff = std::nearbyint(A.Number - B.Number);
+        return diff > 0 ? 1 : (diff < 0 ? -1 : 0);
+    }
+    return TGridModel::CompareCells(A.Text, B.Text);
+}
+
+// A stable merge sort that stays within bounds whatever the comparison
+// answers; the number rule is not transitive (1.2 = 1.4 = 1.8 but 1.2 < 1.8).
+template <typename TLess>
+void MergeSort(std::vector<int> &AItems, std::vector<int> &ABuffer, size_t AFrom, size_t ATo,
+               TLess ALess)
+{
+    if (ATo - AFrom < 2)
+        return;
+    const size_t mid = AFrom + (ATo - AFrom) / 2;
+    MergeSort(AItems, ABuffer, AFrom, mid, ALess);
+    MergeSort(AItems, ABuffer, mid, ATo, ALess);
+    size_t i = AFrom, j = mid, k = AFrom;
+    while (i < mid && j < ATo)
+        ABuffer[k++] = ALess(AItems[j], AItems[i]) ? AItems[j++] : AItems[i++];
+    while (i < mid)
+        ABuffer[k++] = AItems[i++];
+    while (j < ATo)
+        ABuffer[k++] = AItems[j++];
+    std::copy(ABuffer.begin() + long(AFrom), ABuffer.begin() + long(ATo), AItems.begin() + long(AFrom));
+}
+
+} // namespace
+
+TGridModel::TGridModel(QObject *AParent) : QAbstractTableModel(AParent) {}
+
+TGridModel::~TGridModel() = default;
+
+int TGridModel::rowCount(const QModelIndex &AParent) const
+{
+    return AParent.isValid() ? 0 : RowCount();
+}
+
+int TGridModel::columnCount(const QModelIndex &AParent) const
+{
+    return AParent.isValid() ? 0 : int(FColumns.size());
+}
+
+QVariant TGridModel::data(const QModelIndex &AIndex, int ARole) const
+{
+    if (!AIndex.isValid() || (ARole != Qt::DisplayRole && ARole != Qt::ToolTipRole))
+        return QVariant();
+    return GetCell(AIndex.column(), AIndex.row());
+}
+
+QVariant TGridModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
+{
+    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= int(FColumns.size()))
+        return QVariant();
+    if (ARole == Qt::DisplayRole)
+        return FColumns[size_t(ASection)].Caption;
+    return QVariant();
+}
+
+void TGridModel::AddColumn(const QString &AText, int AWidth, bool AIsVisible)
+{
+    const int col = int(FColumns.size());
+    beginInsertColumns(QModelIndex(), col, col);
+    FColumns.push_back(TGridColumn{AText, AWidth, AIsVisible});
+    endInsertColumns();
+}
+
+void TGridModel::ClearColumns()
+{
+    if (FColumns.empty())
+        return;
+    beginRemoveColumns(QModelIndex(), 0, int(FColumns.size()) - 1);
+    FColumns.clear();
+    endRemoveColumns();
+}
+
+void TGridModel::Clear()
+{
+    beginResetModel();
+    FRows.clear();
+    endResetModel();
+}
+
+void TGridModel::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TGridModel::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount > 0)
+        return;
+    EmitPendingChanges();
+    Sort();
+}
+
+void TGridModel::EmitPendingChanges()
+{
+    if (!FChangesPending)
+        return;
+    FChangesPending = false;
+    if (!FRows.empty() && !FColumns.empty())
+        emit dataChanged(index(0, 0), index(RowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+void TGridModel::AddRow(int ACount)
+{
+    if (ACount <= 0)
+        return;
+    const int first = RowCount();
+    beginInsertRows(QModelIndex(), first, first + ACount - 1);
+    FRows.reserve(FRows.size() + size_t(ACount));
+    for (int i = 0; i < ACount; ++i)
+        FRows.push_back(std::make_unique<TGridData>());
+    endInsertRows();
+    // Outside an update bracket a sorted grid takes the new rows into its
+    // order at once.
+    if (FUpdateCount == 0)
+        Sort();
+}
+
+void TGridModel::DeleteRow(int APos)
+{
+    if (APos < 0 || APos >= RowCount())
+        return;
+    beginRemoveRows(QModelIndex(), APos, APos);
+    FRows.erase(FRows.begin() + APos);
+    endRemoveRows();
+}
+
+PGridData TGridModel::GetNodeOnRow(int ARow) const
+{
+    if (ARow < 0 || ARow >= RowCount())
+        return nullptr;
+    return FRows[size_t(ARow)].get();
+}
+
+QString TGridModel::GetCell(int ACol, int ARow) const
+{
+    const PGridData node = GetNodeOnRow(ARow);
+    if (!node || ACol < 0 || ACol >= cGridCellCount)
+        return QString();
+    return node->value[size_t(ACol)];
+}
+
+void TGridModel::SetCell(int ACol, int ARow, const QString &AValue)
+{
+    const PGridData node = GetNodeOnRow(ARow);
+    if (!node || ACol < 0 || ACol >= cGridCellCount)
+        return;
+    node->value[size_t(ACol)] = AValue;
+    if (FUpdateCount > 0)
+        FChangesPending = true;
+    else if (!FColumns.empty())
+        emit dataChanged(index(ARow, 0), index(ARow, columnCount() - 1), {Qt::DisplayRole});
+}
+
+int TGridModel::RowOfNode(PGridData ANode) const
+{
+    for (size_t i = 0; i < FRows.size(); ++i)
+        if (FRows[i].get() == ANode)
+            return int(i);
+    return -1;
+}
+
+bool TGridModel::HeaderClick(int AColumn, Qt::MouseButton AButton)
+{
+    if (!FIsSort || AButton != Qt::LeftButton || AColumn < 0 || AColumn >= columnCount())
+        return false;
+    FSortColumn = AColumn;
+    FSortAscending = !FSortAscending;
+    Sort();
+    return true;
+}
+
+void TGridModel::Sort()
+{
+    if (FSortColumn < 0 || FRows.size() < 2)
+        return;
+    const size_t count = FRows.size();
+    std::vector<TSortKey> keys;
+    keys.reserve(count);
+    for (const auto &row : FRows) {
+        const QString &text = row->value[size_t(FSortColumn)];
+        const bool isNumber = IsNumber(text);
+        keys.push_back(TSortKey{isNumber, isNumber ? text.toDouble() : 0.0, text});
+    }
+    std::vector<int> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = int(i);
+    std::vector<int> buffer(count);
+    const bool ascending = FSortAscending;
+    MergeSort(order, buffer, 0, count, [&](int A, int B) {
+        const int result = CompareKeys(keys[size_t(A)], keys[size_t(B)]);
+        return ascending ? result < 0 : result > 0;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPos(count);
+    std::vector<std::unique_ptr<TGridData>> sorted(count);
+    for (size_t i = 0; i < count; ++i) {
+        newPos[size_t(order[i])] = int(i);
+        sorted[i] = std::move(FRows[size_t(order[i])]);
+    }
+    FRows = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &idx : from)
+        to << index(newPos[size_t(idx.row())], idx.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit Sorted();
+}
+
+bool TGridModel::IsNumber(const QString &AText)
+{
+    if (AText.isEmpty() || AText.front() == '.' || AText.back() == '.')
+        return false;
+    int points = 0;
+    for (const QChar ch : AText) {
+        if (ch == '.') {
+            if (++points > 1)
+                return false;
+        } else if (ch < '0' || ch > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int TGridModel::CompareCells(const QString &A, const QString &B)
+{
+    // Only the ASCII letters are folded (to upper case); everything else
+    // compares by its UTF-16 code.
+    auto fold = [](char16_t AChar) -> int {
+        return (AChar >= u'a' && AChar <= u'z') ? AChar - (u'a' - u'A') : AChar;
+    };
+    const qsizetype len = std::min(A.size(), B.size());
+    for (qsizetype i = 0; i < len; ++i) {
+        const int diff = fold(A.at(i).unicode()) - fold(B.at(i).unicode());
+        if (diff != 0)
+            return diff;
+    }
+    return int(A.size() - B.size());
+}
+
+TVirtualTreeAdapter::TVirtualTreeAdapter(TGridModel *AVirtualTree, bool AIsSort) : FVST(AVirtualTree)
+{
+    FVST->SetIsSort(AIsSort);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+// One grid row: 51 text cells, cell N shown in column N.
+constexpr int cGridCellCount = 51;
+struct TGridData
+{
+    std::array<QString, cGridCellCount> value;
+};
+using PGridData = TGridData *;
+
+// A column of a grid as the header shows it.
+struct TGridColumn
+{
+    QString Caption;
+    int Width = 0;
+    bool Visible = true;
+};
+
+// The rows of one grid, addressed by column and row position in the order
+// shown. Rows keep their TGridData at a fixed address for their whole life,
+// so a PGridData stays valid across sorts; positions change with sorting.
+class TGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TGridModel(QObject *AParent = nullptr);
+    ~TGridModel() override;
+
+    // Qt's model interface
+    int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
+    QVariant headerData(int ASection, Qt::Orientation AOrientation,
+                        int ARole = Qt::DisplayRole) const override;
+
+    // Columns
+    void AddColumn(const QString &AText, int AWidth, bool AIsVisible);
+    void ClearColumns();
+    const TGridColumn &Column(int AIndex) const { return FColumns.at(size_t(AIndex)); }
+
+    // Rows
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
+    void AddRow(int ACount);
+    void DeleteRow(int APos);
+    PGridData GetNodeOnRow(int ARow) const;
+    QString GetCell(int ACol, int ARow) const;
+    void SetCell(int ACol, int ARow, const QString &AValue);
+    int RowCount() const { return int(FRows.size()); }
+    // Position of a live row, -1 when it is no longer in the grid.
+    int RowOfNode(PGridData ANode) const;
+
+    // Sorting. The direction is one per grid and starts ascending; every
+    // header click toggles it.
+    bool IsSort() const { return FIsSort; }
+    void SetIsSort(bool AIsSort) { FIsSort = AIsSort; }
+    int SortColumn() const { return FSortColumn; }
+    Qt::SortOrder SortDirection() const { return FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder; }
+    // A click on the header: sorts by AColumn in the toggled direction when
+    // sorting is on, the button is the left one and AColumn is a column.
+    // True when it sorted.
+    bool HeaderClick(int AColumn, Qt::MouseButton AButton);
+    // Sorts by the sort column and direction; nothing without a sort column.
+    void Sort();
+
+    // The sort rules
+    static bool IsNumber(const QString &AText);
+    static int CompareCells(const QString &A, const QString &B);
+
+signals:
+    // After a sort has put the rows in a new order.
+    void Sorted();
+
+private:
+    void EmitPendingChanges();
+
+    std::vector<std::unique_ptr<TGridData>> FRows;
+    std::vector<TGridColumn> FColumns;
+    int FUpdateCount = 0;
+    bool FChangesPending = false;
+    bool FIsSort = true;
+    int FSortColumn = -1;
+    bool FSortAscending = true;
+};
+
+// The grid as a table of text cells, the way the program's code drives every
+// grid. It keeps no data of its own: the cells live in the grid's model.
+class TVirtualTreeAdapter
+{
+public:
+    TVirtualTreeAdapter(TGridModel *AVirtualTree, bool AIsSort);
+
+    TGridModel *Tree() const { return FVST; }
+    bool IsSort() const { return FVST->IsSort(); }
+    void SetIsSort(bool AIsSort) { FVST->SetIsSort(AIsSort); }
+
+    void Clear() { FVST->Clear(); }
+    void BeginUpdate() { FVST->BeginUpdate(); }
+    void EndUpdate() { FVST->EndUpdate(); }
+    void AddColumn(const QString &AText, int AWidth, bool AIsVisible)
+    {
+        FVST->AddColumn(AText, AWidth, AIsVisible);
+    }
+    void AddRow(int ACount) { FVST->AddRow(ACount); }
+    void DeleteRow(int APos) { FVST->DeleteRow(APos); }
+    PGridData GetNodeOnRow(int ARow) const { return FVST->GetNodeOnRow(ARow); }
+    QString GetCell(int ACol, int ARow) const { return FVST->GetCell(ACol, ARow); }
+    void SetCell(int ACol, int ARow, const QString &AValue) { FVST->SetCell(ACol, ARow, AValue); }
+    int RowCount() const { return FVST->RowCount(); }
+    QString Cell(int ACol, int ARow) const { return GetCell(ACol, ARow); }
+
+private:
+    TGridModel *FVST;
+};

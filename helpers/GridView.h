@@ -1,0 +1,62 @@
+#pragma once
+
+#include "helpers/GridModel.h"
+
+#include <QColor>
+#include <QTreeView>
+#include <functional>
+
+// The view under every grid: a flat list of rows over its own TGridModel,
+// with 30 px rows and header, grid lines, full-row selection without a focus
+// rectangle, header-click sorting, tooltips for cut texts and a hook for the
+// colour of each cell's text and of each row's background.
+class TGridView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TGridView(QWidget *AParent = nullptr);
+
+    TGridModel *Model() const { return FModel; }
+
+    // Called for every cell before its text is drawn: may change AColor.
+    using TDrawTextHandler =
+        std::function<void(TGridView *ASender, int ARow, int AColumn, const QString &AText, QColor &AColor)>;
+    // Called before a row's background is painted: true with AColor set fills
+    // the row with that colour.
+    using TBeforeItemEraseHandler = std::function<bool(TGridView *ASender, int ARow, QColor &AColor)>;
+    TDrawTextHandler OnDrawText;
+    TBeforeItemEraseHandler OnBeforeItemErase;
+    // Whether moving the pointer repaints the whole grid (otherwise only the
+    // rows whose hot state changed).
+    bool InvalidateOnMouseMove = true;
+
+    // The row under the mouse pointer, -1 for none.
+    int HotRow() const { return FHotRow; }
+    // The colour a cell's text is drawn in.
+    QColor TextColorAt(int ARow, int AColumn) const;
+    // The colour a row's background is filled with; invalid for the normal one.
+    QColor RowColorAt(int ARow) const;
+    // The row that has the focus, -1 for none.
+    int FocusedRow() const;
+
+signals:
+    // A header click sorted the grid.
+    void HeaderSorted(int AColumn);
+
+protected:
+    void focusInEvent(QFocusEvent *AEvent) override;
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseMoveEvent(QMouseEvent *AEvent) override;
+    void leaveEvent(QEvent *AEvent) override;
+    bool viewportEvent(QEvent *AEvent) override;
+    void drawRow(QPainter *APainter, const QStyleOptionViewItem &AOption,
+                 const QModelIndex &AIndex) const override;
+
+private:
+    void ApplyColumns(int AFirst, int ALast);
+    void SetHotRow(int ARow);
+    void HeaderClicked(int ASection);
+
+    TGridModel *FModel;
+    int FHotRow = -1;
+};
