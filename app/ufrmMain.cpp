@@ -1,14 +1,19 @@
 #include "app/ufrmMain.h"
 
 #include "app/Images.h"
+#include "engine/Playback.h"
+#include "engine/RunLog.h"
+#include "engine/Schedule.h"
 #include "helpers/AppInfo.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/GridView.h"
 #include "helpers/MyHelper.h"
 #include "helpers/PlanRecords.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -40,7 +45,6 @@ const QString cCaptionRemainingTime = QStringLiteral("当前音乐－剩余时�
 const QString cCaptionSetting = QStringLiteral("系统设置");
 const QString cPlanTip = QStringLiteral("↓ 播放计划 (编辑: 请在列表框中点击鼠标右键或双击)");
 const QString cPlayTip = QStringLiteral("↓ 正在执行的计划 (停止: 请在列表框中点击鼠标右键)");
-const QString cLogTipToday = QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)");
 const QString cTabOnce = QStringLiteral("【一次性定时播放(不排除节假日)】");
 const QString cTabDay = QStringLiteral("【每天定时播放】");
 const QString cTabWeek = QStringLiteral("【每周定时播放】");
@@ -135,8 +139,6 @@ void TfrmMain::CreateControls()
     tmrCheckPlan = CreateTimer(QStringLiteral("tmrCheckPlan"), 333, true, &TfrmMain::tmrCheckPlanTimer);
     tmrCheckPlaying =
         CreateTimer(QStringLiteral("tmrCheckPlaying"), 333, true, &TfrmMain::tmrCheckPlayingTimer);
-    tmrMusicPlayTime =
-        CreateTimer(QStringLiteral("tmrMusicPlayTime"), 1000, false, &TfrmMain::tmrMusicPlayTimeTimer);
     tmrShutdown = CreateTimer(QStringLiteral("tmrShutdown"), 1000, true, &TfrmMain::tmrShutdownTimer);
     pgcPlan->setFocus();
 }
@@ -447,6 +449,8 @@ void TfrmMain::FormCreate()
     FVSTPlaying = adapter(vstPlaying);
     FVSTLog = adapter(vstLog);
 
+    CreateEngine();
+
     InitPlanGrid(vstOnce, FVSTOnce);
     InitPlanGrid(vstDay, FVSTDay);
     InitPlanGrid(vstWeek, FVSTWeek);
@@ -454,11 +458,77 @@ void TfrmMain::FormCreate()
     InitPlanGrid(vstPlaying, FVSTPlaying);
     InitHolidayGrid();
     InitLogGrid(vstLog, FVSTLog);
+    LoadChannelVolume();
+}
+
+void TfrmMain::CreateEngine()
+{
+    FSchedule = new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying}, this);
+    FSchedule->ProcessMessages = [] { QCoreApplication::processEvents(); };
+    FSchedule->OnError = ShowException;
+    FRunLog = new TRunLog(FVSTLog, this);
+    connect(FRunLog, &TRunLog::LogTipChanged, lblLogTip, &QLabel::setText);
+    FPlayback = new TPlayback(FVSTPlaying, FSchedule, FRunLog, this);
+    tmrMusicPlayTime = FPlayback->tmrMusicPlayTime;
+    connect(tmrMusicPlayTime, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrMusicPlayTimeTimer(); }); });
+    connect(FPlayback, &TPlayback::DisplayChanged, this, &TfrmMain::ShowPlayback);
+}
+
+void TfrmMain::ShowPlayback()
+{
+    lblRemainingPlan->setText(FPlayback->RemainingPlan());
+    lblAllTime->setText(FPlayback->AllTime());
+    lblRemainingTime->setText(FPlayback->RemainingTime());
+    btnPlay->setEnabled(FPlayback->PlayEnabled());
+    btnPause->setEnabled(FPlayback->PauseEnabled());
+    btnStop->setEnabled(FPlayback->StopEnabled());
 }
 
 void TfrmMain::FormShow()
 {
+    GetPlanList(FVSTOnce, cPlanTypeOnce);
+    GetPlanList(FVSTDay, cPlanTypeDay);
+    GetPlanList(FVSTWeek, cPlanTypeWeek);
+    GetPlanList(FVSTMonth, cPlanTypeMonth);
+    GetHolidayList();
+    GetOncePlayingList();
+    ShowLog(true);
     pgcPlan->setCurrentIndex(0);
+}
+
+void TfrmMain::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType)
+{
+    FSchedule->GetPlanList(AFVST, APlanType);
+}
+
+void TfrmMain::GetHolidayList()
+{
+    FSchedule->GetHolidayList();
+}
+
+void TfrmMain::GetOncePlayingList()
+{
+    FSchedule->GetOncePlayingList();
+}
+
+void TfrmMain::ShowLog(bool AToday)
+{
+    FRunLog->ShowLog(AToday);
+}
+
+void TfrmMain::PlayMusic(const QString &AMusicUrl)
+{
+    FPlayback->PlayMusic(AMusicUrl);
+}
+
+void TfrmMain::LoadChannelVolume()
+{
+    // Showing the volume does not set it again.
+    const quint32 volume = WaveOutGetVolume();
+    const QSignalBlocker left(trckbrLeft);
+    const QSignalBlocker right(trckbrRight);
+    trckbrLeft->setValue(int((volume >> 8) & 0xFF));
+    trckbrRight->setValue(int((volume >> 24) & 0xFF));
 }
 
 void TfrmMain::GetDateTimeFormat()
@@ -553,19 +623,39 @@ void TfrmMain::tmrDateTimeTimer()
     pnlTime->setText(now.date().toString(cFmtClockDate) + '\n' + TimeToStr(now.time()));
 }
 
-void TfrmMain::tmrCheckPlanTimer() {}
+void TfrmMain::tmrCheckPlanTimer()
+{
+    FSchedule->tmrCheckPlanTimer();
+}
 
-void TfrmMain::tmrCheckPlayingTimer() {}
+void TfrmMain::tmrCheckPlayingTimer()
+{
+    FPlayback->tmrCheckPlayingTimer();
+}
 
-void TfrmMain::tmrMusicPlayTimeTimer() {}
+void TfrmMain::tmrMusicPlayTimeTimer()
+{
+    FPlayback->tmrMusicPlayTimeTimer();
+}
 
 void TfrmMain::tmrShutdownTimer() {}
 
-void TfrmMain::btnPlayClick(QObject *) {}
+void TfrmMain::btnPlayClick(QObject *ASender)
+{
+    FPlayback->btnPlayClick(ASender->property("Tag").toInt());
+}
 
-void TfrmMain::trckbrLeftChange() {}
+void TfrmMain::trckbrLeftChange()
+{
+    const quint32 volume = WaveOutGetVolume();
+    WaveOutSetVolume((volume & 0xFFFF0000u) | (quint32(trckbrLeft->value()) * 256u));
+}
 
-void TfrmMain::trckbrRightChange() {}
+void TfrmMain::trckbrRightChange()
+{
+    const quint32 volume = WaveOutGetVolume();
+    WaveOutSetVolume((volume & 0x0000FFFFu) | ((quint32(trckbrRight->value()) * 256u) << 16));
+}
 
 void TfrmMain::btnSettingClick() {}
 
@@ -579,9 +669,21 @@ void TfrmMain::mniMonthClick(QAction *) {}
 
 void TfrmMain::mniHolidayClick(QAction *) {}
 
-void TfrmMain::mniStopThisPlanClick(QAction *) {}
+void TfrmMain::mniStopThisPlanClick(QAction *)
+{
+    FPlayback->StopThisPlan(vstPlaying->FocusedRow());
+}
 
-void TfrmMain::mniLogClick(QAction *) {}
+void TfrmMain::mniLogClick(QAction *ASender)
+{
+    const QString caption = ASender->text();
+    if (caption == cMniShowTodayLog)
+        ShowLog(true);
+    else if (caption == cMniShowAllLog)
+        ShowLog(false);
+    else if (caption == cMniDeleteAllLog)
+        FRunLog->DeleteAllLog();
+}
 
 void TfrmMain::mniMenuClick(QAction *) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/GridModel.h"
+#include "helpers/PlanRecords.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -17,6 +18,9 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 class TGridView;
+class TPlayback;
+class TRunLog;
+class TScheduler;
 
 // Texts of the main window
 inline const QString cFmtClockDate = QStringLiteral("yyyy年MM月dd日");
@@ -80,6 +84,17 @@ public:
     static void vstPlayingDrawText(TGridView *ASender, int ARow, int AColumn, const QString &AText,
                                    QColor &AColor);
     static bool vstOnceBeforeItemErase(TGridView *ASender, int ARow, QColor &AColor);
+
+    // Today's schedule, playback and the run log
+    void GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType);
+    void GetHolidayList();
+    void GetOncePlayingList();
+    void ShowLog(bool AToday);
+    void PlayMusic(const QString &AMusicUrl);
+    void LoadChannelVolume();
+    TScheduler *Schedule() const { return FSchedule; }
+    TPlayback *Playback() const { return FPlayback; }
+    TRunLog *RunLog() const { return FRunLog; }
 
     // Timers
     void tmrDateTimeTimer();
@@ -190,6 +205,12 @@ private:
     QMenu *CreateMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *));
     QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled, void (TfrmMain::*AHandler)());
 
+    void CreateEngine();
+    void ShowPlayback();
+
     std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
+    TScheduler *FSchedule = nullptr;
+    TRunLog *FRunLog = nullptr;
+    TPlayback *FPlayback = nullptr;
     bool FShown = false;
 };

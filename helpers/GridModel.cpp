@@ -132,7 +132,7 @@ void TGridModel::AddRow(int ACount)
     beginInsertRows(QModelIndex(), first, first + ACount - 1);
     FRows.reserve(FRows.size() + size_t(ACount));
     for (int i = 0; i < ACount; ++i)
-        FRows.push_back(std::make_unique<TGridData>());
+        FRows.push_back(TRow{std::make_unique<TGridData>(), FNextSeq++});
     endInsertRows();
     // Outside an update bracket a sorted grid takes the new rows into its
     // order at once.
@@ -153,7 +153,7 @@ PGridData TGridModel::GetNodeOnRow(int ARow) const
 {
     if (ARow < 0 || ARow >= RowCount())
         return nullptr;
-    return FRows[size_t(ARow)].get();
+    return FRows[size_t(ARow)].Data.get();
 }
 
 QString TGridModel::GetCell(int ACol, int ARow) const
@@ -179,9 +179,33 @@ void TGridModel::SetCell(int ACol, int ARow, const QString &AValue)
 int TGridModel::RowOfNode(PGridData ANode) const
 {
     for (size_t i = 0; i < FRows.size(); ++i)
-        if (FRows[i].get() == ANode)
+        if (FRows[i].Data.get() == ANode)
             return int(i);
     return -1;
+}
+
+quint64 TGridModel::RowSeq(int ARow) const
+{
+    if (ARow < 0 || ARow >= RowCount())
+        return 0;
+    return FRows[size_t(ARow)].Seq;
+}
+
+int TGridModel::RowOfSeq(quint64 ASeq) const
+{
+    for (size_t i = 0; i < FRows.size(); ++i)
+        if (FRows[i].Seq == ASeq)
+            return int(i);
+    return -1;
+}
+
+int TGridModel::FirstAddedRow() const
+{
+    int first = -1;
+    for (size_t i = 0; i < FRows.size(); ++i)
+        if (first < 0 || FRows[i].Seq < FRows[size_t(first)].Seq)
+            first = int(i);
+    return first;
 }
 
 bool TGridModel::HeaderClick(int AColumn, Qt::MouseButton AButton)
@@ -201,8 +225,8 @@ void TGridModel::Sort()
     const size_t count = FRows.size();
     std::vector<TSortKey> keys;
     keys.reserve(count);
-    for (const auto &row : FRows) {
-        const QString &text = row->value[size_t(FSortColumn)];
+    for (const TRow &row : FRows) {
+        const QString &text = row.Data->value[size_t(FSortColumn)];
         const bool isNumber = IsNumber(text);
         keys.push_back(TSortKey{isNumber, isNumber ? text.toDouble() : 0.0, text});
     }
@@ -218,7 +242,7 @@ void TGridModel::Sort()
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPos(count);
-    std::vector<std::unique_ptr<TGridData>> sorted(count);
+    std::vector<TRow> sorted(count);
     for (size_t i = 0; i < count; ++i) {
         newPos[size_t(order[i])] = int(i);
         sorted[i] = std::move(FRows[size_t(order[i])]);

@@ -59,6 +59,15 @@ public:
     // Position of a live row, -1 when it is no longer in the grid.
     int RowOfNode(PGridData ANode) const;
 
+    // Every row gets a number when it is added, higher than any before it,
+    // whatever order the grid is shown in: the order of a queue.
+    quint64 RowSeq(int ARow) const;
+    // Position of the row with that number, -1 when it is gone.
+    int RowOfSeq(quint64 ASeq) const;
+    // Position of the row added first of those still in the grid, -1 when
+    // the grid is empty.
+    int FirstAddedRow() const;
+
     // Sorting. The direction is one per grid and starts ascending; every
     // header click toggles it.
     bool IsSort() const { return FIsSort; }
@@ -83,8 +92,14 @@ signals:
 private:
     void EmitPendingChanges();
 
-    std::vector<std::unique_ptr<TGridData>> FRows;
+    struct TRow
+    {
+        std::unique_ptr<TGridData> Data;
+        quint64 Seq;
+    };
+    std::vector<TRow> FRows;
     std::vector<TGridColumn> FColumns;
+    quint64 FNextSeq = 1;
     int FUpdateCount = 0;
     bool FChangesPending = false;
     bool FIsSort = true;

@@ -1,0 +1,173 @@
+#include "engine/Playback.h"
+
+#include "engine/RunLog.h"
+#include "engine/Schedule.h"
+#include "helpers/Exceptions.h"
+#include "helpers/FormatHelper.h"
+#include "platform/Clock.h"
+
+#include <QTimer>
+
+namespace {
+const QString cTimeZeroText = QStringLiteral("00:00:00");
+}
+
+QString MillisecondToHHMMSS(qint64 AMs)
+{
+    const qint64 seconds = AMs / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg((seconds / 60 / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
+                     QObject *AParent)
+    : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), FVSTPlaying(AFVSTPlaying),
+      FSchedule(ASchedule), FRunLog(ARunLog), FRemainingPlan(cTimeZeroText), FAllTime(cTimeZeroText),
+      FRemainingTime(cTimeZeroText)
+{
+    tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
+    tmrMusicPlayTime->setInterval(1000);
+}
+
+TPlayback::~TPlayback() = default;
+
+int TPlayback::PlayingRow() const
+{
+    return FPlayingSeq ? FVSTPlaying->Tree()->RowOfSeq(FPlayingSeq) : -1;
+}
+
+void TPlayback::tmrCheckPlayingTimer()
+{
+    TGridModel *queue = FVSTPlaying->Tree();
+    const int head = queue->FirstAddedRow();
+    if (head < 0)
+        return;
+    const quint64 seq = queue->RowSeq(head);
+    const QString status = FVSTPlaying->GetCell(PlanCell::Status, head);
+    // A head restored as playing from the last run is started again; the
+    // head being played now is left alone.
+    const bool waiting = status == cStatusWaiting || (status == cStatusPlaying && seq != FPlayingSeq);
+    if (!waiting)
+        return;
+    FVSTPlaying->SetCell(PlanCell::Status, head, cStatusPlaying);
+    FPlayingSeq = seq;
+    FRemainingPlan = FVSTPlaying->GetCell(PlanCell::EndTime, head);
+    emit DisplayChanged();
+    FPlayer.Close();
+    try {
+        PlayMusic(FVSTPlaying->GetCell(PlanCell::MusicUrl, head));
+    } catch (const EAppError &) {
+        // A file that cannot be played ends its plan at once, so the next
+        // one can start; the error is shown after that.
+        const int row = PlayingRow();
+        if (row >= 0)
+            FinishPlan(row, cStatusPlayFailed);
+        throw;
+    }
+}
+
+void TPlayback::PlayMusic(const QString &AMusicUrl)
+{
+    FPlayer.SetFileName(AMusicUrl);
+    if (FPlayer.IsOpen() && FPlayer.Mode() == TAudioPlayer::TMode::Paused) {
+        FPlayer.Resume();
+        FPlayer.Play();
+    } else {
+        FPlayer.Open();
+        FPlayer.Play();
+        FAllTime = MillisecondToHHMMSS(FPlayer.Length());
+        FRemainingTime = FAllTime;
+    }
+    tmrMusicPlayTime->start();
+    SetButtons(false, true, true);
+}
+
+void TPlayback::PauseMusic()
+{
+    tmrMusicPlayTime->stop();
+    FPlayer.Pause();
+    SetButtons(true, false, false);
+}
+
+void TPlayback::StopMusic()
+{
+    tmrMusicPlayTime->stop();
+    FPlayer.Close();
+    FRemainingPlan = cTimeZeroText;
+    FAllTime = cTimeZeroText;
+    FRemainingTime = cTimeZeroText;
+    SetButtons(false, false, false);
+}
+
+void TPlayback::tmrMusicPlayTimeTimer()
+{
+    const bool finished = FRemainingTime == cTimeZeroText || Now().time() >= StrToTime(FRemainingPlan);
+    if (!finished) {
+        FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
+        emit DisplayChanged();
+        return;
+    }
+    // Music played without a plan (test listening) just plays on.
+    const int row = PlayingRow();
+    if (row >= 0)
+        FinishPlan(row, cStatusDone);
+}
+
+void TPlayback::StopThisPlan(int ARow)
+{
+    if (ARow < 0 || ARow >= FVSTPlaying->RowCount())
+        return;
+    FinishPlan(ARow, cStatusUserStopped);
+}
+
+void TPlayback::btnPlayClick(int ATag)
+{
+    switch (ATag) {
+    case 1:
+        PlayMusic(FPlayer.FileName());
+        break;
+    case 2:
+        PauseMusic();
+        break;
+    case 3: {
+        // Stopping the music of a plan ends that plan, so the plans behind
+        // it still start.
+        const int row = PlayingRow();
+        if (row >= 0)
+            FinishPlan(row, cStatusUserStopped);
+        else
+            StopMusic();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TPlayback::FinishPlan(int ARow, const QString &AStatus)
+{
+    const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
+    const bool wasPlaying = FVSTPlaying->Tree()->RowSeq(ARow) == FPlayingSeq;
+    // The row leaves the list and the music stops before anything that can
+    // show a message box: timers keep running inside the box, and must not
+    // find the same plan finishing again.
+    FVSTPlaying->DeleteRow(ARow);
+    if (wasPlaying) {
+        FPlayingSeq = 0;
+        StopMusic();
+    }
+    FRunLog->AddLog(plan, AStatus);
+    if (plan.PlanType == cPlanTypeOnce)
+        FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), plan.ID, AStatus);
+    FRunLog->ShowLog(true);
+}
+
+void TPlayback::SetButtons(bool APlay, bool APause, bool AStop)
+{
+    FPlayEnabled = APlay;
+    FPauseEnabled = APause;
+    FStopEnabled = AStop;
+    emit DisplayChanged();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "helpers/GridModel.h"
+#include "helpers/PlanRecords.h"
+#include "platform/AudioPlayer.h"
+
+#include <QObject>
+
+class QTimer;
+class TRunLog;
+class TScheduler;
+
+// A plan that could not be played ends with this status in its log entry
+// and, for a one-time plan, in tb_Plan.
+inline const QString cStatusPlayFailed = QStringLiteral("播放失败");
+
+// Milliseconds as "HH:mm:ss"-shaped text, truncating.
+QString MillisecondToHHMMSS(qint64 AMs);
+
+// Playback of the playing list: starts the plan at its head, counts its
+// music down and finishes it when the music has run out or its end time has
+// come, logging every plan that ends.
+//
+// The head is the row added first; the grid may be shown in another order.
+class TPlayback : public QObject
+{
+    Q_OBJECT
+public:
+    TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
+              QObject *AParent = nullptr);
+    ~TPlayback() override;
+
+    // The countdown timer, 1000 ms, running only while music plays.
+    QTimer *tmrMusicPlayTime;
+    TAudioPlayer &Player() { return FPlayer; }
+
+    // What the side panel shows: the countdown lives in RemainingTime.
+    const QString &RemainingPlan() const { return FRemainingPlan; }
+    const QString &AllTime() const { return FAllTime; }
+    const QString &RemainingTime() const { return FRemainingTime; }
+    bool PlayEnabled() const { return FPlayEnabled; }
+    bool PauseEnabled() const { return FPauseEnabled; }
+    bool StopEnabled() const { return FStopEnabled; }
+
+    // Starts the head of the playing list when it waits.
+    void tmrCheckPlayingTimer();
+    // Plays AMusicUrl, or resumes when the player is paused.
+    void PlayMusic(const QString &AMusicUrl);
+    void PauseMusic();
+    void StopMusic();
+    // The countdown tick and the end of a plan.
+    void tmrMusicPlayTimeTimer();
+    // Ends the plan at ARow as stopped by the user.
+    void StopThisPlan(int ARow);
+    // The play, pause and stop buttons by their Tag 1, 2, 3.
+    void btnPlayClick(int ATag);
+    // Position of the row being played, -1 when none is.
+    int PlayingRow() const;
+
+signals:
+    void DisplayChanged();
+
+private:
+    // Takes the plan at ARow out of the playing list and logs it with
+    // AStatus; stops the music when it was the one playing.
+    void FinishPlan(int ARow, const QString &AStatus);
+    void SetButtons(bool APlay, bool APause, bool AStop);
+
+    TVirtualTreeAdapter *FVSTPlaying;
+    TScheduler *FSchedule;
+    TRunLog *FRunLog;
+    TAudioPlayer FPlayer;
+    quint64 FPlayingSeq = 0;
+    QString FRemainingPlan;
+    QString FAllTime;
+    QString FRemainingTime;
+    bool FPlayEnabled = false;
+    bool FPauseEnabled = false;
+    bool FStopEnabled = false;
+};

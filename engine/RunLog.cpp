@@ -1,0 +1,28 @@
+#include "engine/RunLog.h"
+
+#include "engine/GridFill.h"
+#include "helpers/FormatHelper.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/Clock.h"
+
+TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent) : QObject(AParent), FVSTLog(AFVSTLog) {}
+
+bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus)
+{
+    return SqlInsert(SqlAddLog(Now().toString(cFmtDateTime), APlan, AStatus));
+}
+
+void TRunLog::ShowLog(bool AToday)
+{
+    FLogTip = AToday ? cLogTipToday : cLogTipAll;
+    emit LogTipChanged(FLogTip);
+    auto table = SqlQuery(SqlShowLog(AToday, Now().date().toString(cFmtDate)));
+    FillGrid(FVSTLog, *table, LogColumns());
+}
+
+void TRunLog::DeleteAllLog()
+{
+    SqlDelete(SqlDeleteAllLog());
+    FVSTLog->Clear();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "helpers/GridModel.h"
+#include "helpers/PlanRecords.h"
+
+#include <QObject>
+
+inline const QString cLogTipToday = QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)");
+inline const QString cLogTipAll = QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)");
+
+// The run log: one tb_Log entry for every plan that finishes, and the log
+// grid showing today's or all entries, newest first.
+class TRunLog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent = nullptr);
+
+    // Writes one entry for APlan with the event's status, stamped now.
+    bool AddLog(const TPlan &APlan, const QString &AStatus);
+    // Reloads the grid with today's entries (AToday) or all of them.
+    void ShowLog(bool AToday);
+    // Deletes every entry and empties the grid.
+    void DeleteAllLog();
+    const QString &LogTip() const { return FLogTip; }
+
+signals:
+    void LogTipChanged(const QString &ATip);
+
+private:
+    TVirtualTreeAdapter *FVSTLog;
+    QString FLogTip = cLogTipToday;
+};

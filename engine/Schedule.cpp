@@ -1,0 +1,278 @@
+#include "engine/Schedule.h"
+
+#include "engine/GridFill.h"
+#include "helpers/FormatHelper.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "helpers/StringHelper.h"
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// A missed second is caught up only within this gap; a longer one (sleep,
+// a clock change) is not.
+constexpr int cCatchUpSeconds = 60;
+// The daily scan lets pending events run at most this often.
+constexpr int cYieldEveryMs = 10;
+
+QDateTime WholeSecond(const QDateTime &ATime)
+{
+    QDateTime second = ATime;
+    second.setTime(QTime(ATime.time().hour(), ATime.time().minute(), ATime.time().second()));
+    return second;
+}
+
+} // namespace
+
+TScheduler::TScheduler(const TGrids &AGrids, QObject *AParent) : QObject(AParent), FGrids(AGrids) {}
+
+void TScheduler::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType)
+{
+    auto table = SqlQuery(SqlGetPlanList(APlanType));
+    FillGrid(AFVST, *table, PlanColumns());
+}
+
+void TScheduler::GetHolidayList()
+{
+    auto table = SqlQuery(SqlGetHolidayList());
+    FillGrid(FGrids.Holiday, *table, HolidayColumns());
+}
+
+void TScheduler::GetOncePlayingList()
+{
+    auto table = SqlQuery(SqlGetOncePlayingList());
+    FillGrid(FGrids.Playing, *table, PlanColumns());
+}
+
+TVirtualTreeAdapter *TScheduler::GridOf(const QString &APlanType) const
+{
+    if (APlanType == cPlanTypeOnce)
+        return FGrids.Once;
+    if (APlanType == cPlanTypeDay)
+        return FGrids.Day;
+    if (APlanType == cPlanTypeWeek)
+        return FGrids.Week;
+    if (APlanType == cPlanTypeMonth)
+        return FGrids.Month;
+    return nullptr;
+}
+
+TPlan TScheduler::LoadCurrentPlan(const TVirtualTreeAdapter *AFVST, int ARow)
+{
+    QStringList cells;
+    for (int c = PlanCell::ID; c <= PlanCell::LimitEndDate; ++c)
+        cells << AFVST->GetCell(c, ARow);
+    return PlanFromCells(cells);
+}
+
+bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter *AFVST,
+                                   const QString &AID, const QString &AStatus)
+{
+    if (!SqlUpdate(SqlSetPlanStatusById(AStatus, AID)))
+        return false;
+    GetPlanList(AFVST, APlanType);
+    return true;
+}
+
+void TScheduler::tmrCheckPlanTimer()
+{
+    const QDateTime now = WholeSecond(Now());
+    QList<QDateTime> seconds;
+    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
+        FLastChecked.secsTo(now) <= cCatchUpSeconds) {
+        for (QDateTime s = FLastChecked.addSecs(1); s <= now; s = s.addSecs(1))
+            seconds << s;
+    } else {
+        seconds << now;
+    }
+    // Set before the scans: a tick that runs while a scan lets events run
+    // (or while a message box is open) goes on from here.
+    FLastChecked = now;
+    for (const QDateTime &second : seconds)
+        CheckPlans(second);
+    FlushErrors();
+}
+
+void TScheduler::CheckPlans(const QDateTime &ASecond)
+{
+    if (FQueuedDate != ASecond.date()) {
+        FQueued.clear();
+        FQueuedDate = ASecond.date();
+    }
+    // One-time plans play on holidays too.
+    CheckOncePlans(ASecond);
+    if (IsHolidayToday(ASecond.date()))
+        return;
+    CheckDayPlans(ASecond);
+    CheckWeekPlans(ASecond);
+    CheckMonthPlans(ASecond);
+}
+
+bool TScheduler::IsHolidayToday(const QDate &AToday)
+{
+    TVirtualTreeAdapter *grid = FGrids.Holiday;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        if (grid->GetCell(HolidayCell::Status, row) != cStatusEnabled)
+            continue;
+        const QString key = QStringLiteral("H") + grid->GetCell(HolidayCell::ID, row);
+        const QString beginText = grid->GetCell(HolidayCell::BeginDate, row);
+        const QDate begin = TryStrToDate(beginText);
+        if (!begin.isValid()) {
+            ReportBadDate(key, beginText);
+            continue;
+        }
+        if (AToday < begin)
+            continue;
+        const QString endText = grid->GetCell(HolidayCell::EndDate, row);
+        const QDate end = TryStrToDate(endText);
+        if (!end.isValid()) {
+            ReportBadDate(key, endText);
+            continue;
+        }
+        if (AToday > end)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool TScheduler::PlanAppliesOn(const TPlan &APlan, const QDate &AToday)
+{
+    if (APlan.LimitBeginDate == cNoLimit)
+        return true;
+    const QString key = QStringLiteral("P") + APlan.PlanType + APlan.ID;
+    const QDate begin = TryStrToDate(APlan.LimitBeginDate);
+    if (!begin.isValid()) {
+        ReportBadDate(key, APlan.LimitBeginDate);
+        return false;
+    }
+    if (AToday < begin)
+        return false;
+    const QDate end = TryStrToDate(APlan.LimitEndDate);
+    if (!end.isValid()) {
+        ReportBadDate(key, APlan.LimitEndDate);
+        return false;
+    }
+    return AToday <= end;
+}
+
+void TScheduler::CheckOncePlans(const QDateTime &ASecond)
+{
+    const QString nowDate = DateToStr(ASecond.date());
+    const QString nowTime = TimeToStr(ASecond.time());
+    // Every plan moved reloads the grid; the scan goes through the rows as
+    // they stood when it began, so no row is skipped or seen twice.
+    QList<TPlan> plans;
+    for (int row = 0; row < FGrids.Once->RowCount(); ++row)
+        plans << LoadCurrentPlan(FGrids.Once, row);
+    for (const TPlan &plan : plans) {
+        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled || plan.PlayDate != nowDate)
+            continue;
+        SetPlanStatusById(cPlanTypeOnce, FGrids.Once, plan.ID, cStatusWaiting);
+        QueueDue(plan, ASecond);
+    }
+}
+
+void TScheduler::CheckDayPlans(const QDateTime &ASecond)
+{
+    const QString nowTime = TimeToStr(ASecond.time());
+    const int count = FGrids.Day->RowCount();
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    for (int row = 0; row < count; ++row) {
+        if (ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
+            ProcessMessages();
+            sinceYield.restart();
+        }
+        // Loaded after the events ran: a grid reloaded meanwhile may be
+        // shorter, and rows past its end read as empty.
+        const TPlan plan = LoadCurrentPlan(FGrids.Day, row);
+        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled)
+            continue;
+        if (PlanAppliesOn(plan, ASecond.date()))
+            QueueDue(plan, ASecond);
+    }
+}
+
+void TScheduler::CheckWeekPlans(const QDateTime &ASecond)
+{
+    const QString nowTime = TimeToStr(ASecond.time());
+    const QString weekday = WeekdayCharOf(ASecond.date());
+    const int count = FGrids.Week->RowCount();
+    for (int row = 0; row < count; ++row) {
+        const TPlan plan = LoadCurrentPlan(FGrids.Week, row);
+        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled)
+            continue;
+        if (plan.PlayDate.contains(weekday) && PlanAppliesOn(plan, ASecond.date()))
+            QueueDue(plan, ASecond);
+    }
+}
+
+void TScheduler::CheckMonthPlans(const QDateTime &ASecond)
+{
+    const QString nowTime = TimeToStr(ASecond.time());
+    const QString dayNum = ASecond.date().toString(cFmtDayNum);
+    const int count = FGrids.Month->RowCount();
+    for (int row = 0; row < count; ++row) {
+        const TPlan plan = LoadCurrentPlan(FGrids.Month, row);
+        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled)
+            continue;
+        const QString day = TextBetween(plan.PlayDate, cMonthPrefix, cMonthSuffix).trimmed();
+        if (day == dayNum && PlanAppliesOn(plan, ASecond.date()))
+            QueueDue(plan, ASecond);
+    }
+}
+
+void TScheduler::QueueDue(const TPlan &APlan, const QDateTime &ASecond)
+{
+    // A plan is due once at its second: later ticks of the same second do
+    // not queue it again, even after it has already left the playing list.
+    const QString key = APlan.PlanType + QChar(0x1F) + APlan.PlanName + QChar(0x1F) +
+                        APlan.BeginTime + QChar(0x1F) + ASecond.toString(cFmtDateTime);
+    if (FQueued.contains(key))
+        return;
+    if (AddToPlayingList(APlan))
+        FQueued.insert(key);
+}
+
+bool TScheduler::AddToPlayingList(const TPlan &APlan)
+{
+    TVirtualTreeAdapter *playing = FGrids.Playing;
+    for (int row = 0; row < playing->RowCount(); ++row)
+        if (playing->GetCell(PlanCell::PlanType, row) == APlan.PlanType &&
+            playing->GetCell(PlanCell::PlanName, row) == APlan.PlanName)
+            return false;
+    playing->BeginUpdate();
+    playing->AddRow(1);
+    const int last = playing->RowCount() - 1;
+    const QString index = QString::number(playing->RowCount());
+    TPlan queued = APlan;
+    queued.Status = cStatusWaiting;
+    playing->SetCell(PlanCell::RowNo, last, index);
+    const QStringList cells = PlanToCells(queued);
+    for (int c = 0; c < cells.size(); ++c)
+        playing->SetCell(PlanCell::ID + c, last, cells[c]);
+    playing->EndUpdate();
+    return true;
+}
+
+void TScheduler::ReportBadDate(const QString &ARowKey, const QString &AText)
+{
+    // Shown once per row and text: a row that stays wrong does not bring up
+    // a box on every tick.
+    const auto reported = FReportedBadDates.constFind(ARowKey);
+    if (reported != FReportedBadDates.constEnd() && reported.value() == AText)
+        return;
+    FReportedBadDates.insert(ARowKey, AText);
+    FPendingErrors << QStringLiteral("'%1' is not a valid date").arg(AText);
+}
+
+void TScheduler::FlushErrors()
+{
+    const QStringList errors = std::exchange(FPendingErrors, {});
+    for (const QString &error : errors)
+        if (OnError)
+            OnError(error);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "helpers/GridModel.h"
+#include "helpers/PlanRecords.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <functional>
+
+// Today's schedule: loads the plan, holiday and playing grids, and on every
+// tick moves the plans whose second has come into the playing list. Plans
+// are read from the grids, never from the database.
+class TScheduler : public QObject
+{
+    Q_OBJECT
+public:
+    struct TGrids
+    {
+        TVirtualTreeAdapter *Once;
+        TVirtualTreeAdapter *Day;
+        TVirtualTreeAdapter *Week;
+        TVirtualTreeAdapter *Month;
+        TVirtualTreeAdapter *Holiday;
+        TVirtualTreeAdapter *Playing;
+    };
+    explicit TScheduler(const TGrids &AGrids, QObject *AParent = nullptr);
+
+    // Loaders
+    void GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType);
+    void GetHolidayList();
+    void GetOncePlayingList();
+    // The grid that shows plans of APlanType, nullptr for an unknown type.
+    TVirtualTreeAdapter *GridOf(const QString &APlanType) const;
+
+    // Cells 1 to 10 of a plan row; empty texts for a row that does not exist.
+    static TPlan LoadCurrentPlan(const TVirtualTreeAdapter *AFVST, int ARow);
+    // Stores a plan's status; reloads its grid when that worked.
+    bool SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter *AFVST, const QString &AID,
+                           const QString &AStatus);
+
+    // The scheduler tick: examines the current second and, after a late
+    // tick, the seconds it missed (up to a minute back, same day).
+    void tmrCheckPlanTimer();
+    // Queues the plans due at ASecond.
+    void CheckPlans(const QDateTime &ASecond);
+    bool IsHolidayToday(const QDate &AToday);
+    void CheckOncePlans(const QDateTime &ASecond);
+    void CheckDayPlans(const QDateTime &ASecond);
+    void CheckWeekPlans(const QDateTime &ASecond);
+    void CheckMonthPlans(const QDateTime &ASecond);
+    // Whether a repeating plan's date range lets it play on AToday. A range
+    // date that cannot be read keeps the plan silent and is reported.
+    bool PlanAppliesOn(const TPlan &APlan, const QDate &AToday);
+    // Appends APlan to the playing list as waiting, unless a row of the same
+    // type and name is there. True when appended.
+    bool AddToPlayingList(const TPlan &APlan);
+
+    // Lets pending events run during the daily scan.
+    std::function<void()> ProcessMessages;
+    // Shows a problem found in the grids' data (a date that cannot be read).
+    std::function<void(const QString &AMessage)> OnError;
+
+private:
+    // Queues a plan due at ASecond, once per plan and due second.
+    void QueueDue(const TPlan &APlan, const QDateTime &ASecond);
+    void ReportBadDate(const QString &ARowKey, const QString &AText);
+    void FlushErrors();
+
+    TGrids FGrids;
+    QDateTime FLastChecked;
+    QSet<QString> FQueued;
+    QDate FQueuedDate;
+    QHash<QString, QString> FReportedBadDates;
+    QStringList FPendingErrors;
+};

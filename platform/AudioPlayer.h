@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct _Mix_Music;
+
+// The media player: one music file at a time over SDL_mixer. The audio device
+// is open only while a file is open, so an idle program holds no stream.
+class TAudioPlayer
+{
+public:
+    enum class TMode { NotReady, Stopped, Playing, Paused };
+
+    TAudioPlayer();
+    ~TAudioPlayer();
+    TAudioPlayer(const TAudioPlayer &) = delete;
+    TAudioPlayer &operator=(const TAudioPlayer &) = delete;
+
+    // Records the file to open; takes effect at the next Open.
+    void SetFileName(const QString &AFileName) { FFileName = AFileName; }
+    const QString &FileName() const { return FFileName; }
+    // Opens the device for the file. Raises EAppError with the library's
+    // message when the file cannot be opened; what was open stays open then.
+    void Open();
+    // Starts playing from the current position (continues when paused).
+    void Play();
+    // Pauses when playing, resumes when paused.
+    void Pause();
+    // Continues when paused.
+    void Resume();
+    // Closes the file and the device; nothing when none is open.
+    void Close();
+    bool IsOpen() const { return FMusic != nullptr; }
+    TMode Mode() const;
+    // Length of the open file in milliseconds, 0 when unknown.
+    qint64 Length() const;
+
+private:
+    void FreeMusic();
+
+    QString FFileName;
+    _Mix_Music *FMusic = nullptr;
+    bool FDeviceOpen = false;
+    bool FStarted = false;
+    // Kept here: the library's own pause flag outlives the music it paused.
+    bool FPaused = false;
+};
+
+// The output volume: low 16 bits the left channel, high 16 bits the right,
+// full at start. Applied to the open device and to every device opened later.
+quint32 WaveOutGetVolume();
+void WaveOutSetVolume(quint32 AVolume);

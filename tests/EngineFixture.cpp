@@ -1,0 +1,98 @@
+#include "tests/EngineFixture.h"
+
+#include "helpers/FormatHelper.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+
+#include <QDir>
+#include <QFile>
+
+TEngineFixture::TEngineFixture()
+{
+    // The formats the main window sets as its first step.
+    FormatSettings().ShortDateFormat = cFmtDate;
+    FormatSettings().LongTimeFormat = cFmtTime;
+    SetClock(&FixedClock);
+    Playback = std::make_unique<TPlayback>(&Playing, &Schedule, &RunLog);
+    Schedule.OnError = [this](const QString &AMsg) { Errors << AMsg; };
+    SetSqlErrorHandler([this](const QString &AMsg) { Errors << AMsg; });
+}
+
+TEngineFixture::~TEngineFixture()
+{
+    Playback.reset();
+    SetSqlErrorHandler(nullptr);
+    SetClock(nullptr);
+}
+
+void TEngineFixture::TickAt(const QDateTime &ANow)
+{
+    SetNow(ANow);
+    Schedule.tmrCheckPlanTimer();
+}
+
+QString TEngineFixture::AddPlan(const QString &AType, const QString &AName, const QString &APlayDate,
+                                const QString &ABegin, const QString &AEnd, const QString &AMusic,
+                                const QString &ALimitBegin, const QString &ALimitEnd,
+                                const QString &AStatus)
+{
+    const TPlan plan{QString(), AType, cStatusEnabled, AName, APlayDate, ABegin, AEnd, AMusic,
+                     ALimitBegin, ALimitEnd};
+    if (!SqlInsert(SqlAddPlan(plan)))
+        qFatal("cannot store a test plan");
+    auto table = SqlQuery(TSql().Add("select max(ID) as ID from tb_Plan"));
+    const QString id = table->FieldAsString("ID");
+    if (AStatus != cStatusEnabled)
+        SqlUpdate(SqlSetPlanStatusById(AStatus, id));
+    return id;
+}
+
+void TEngineFixture::AddHoliday(const QString &AName, const QString &ABegin, const QString &AEnd,
+                                const QString &AStatus)
+{
+    if (!SqlInsert(SqlAddHoliday(THoliday{QString(), AStatus, AName, ABegin, AEnd})))
+        qFatal("cannot store a test holiday");
+}
+
+void TEngineFixture::LoadAll()
+{
+    Schedule.GetPlanList(&Once, cPlanTypeOnce);
+    Schedule.GetPlanList(&Day, cPlanTypeDay);
+    Schedule.GetPlanList(&Week, cPlanTypeWeek);
+    Schedule.GetPlanList(&Month, cPlanTypeMonth);
+    Schedule.GetHolidayList();
+    Schedule.GetOncePlayingList();
+}
+
+QStringList TEngineFixture::PlayingNames() const
+{
+    QStringList names;
+    for (int r = 0; r < Playing.RowCount(); ++r)
+        names << Playing.GetCell(PlanCell::PlanName, r);
+    return names;
+}
+
+QString TEngineFixture::PlanStatus(const QString &AID) const
+{
+    auto table = SqlQuery(TSql().Add("select Status from tb_Plan where ID = ?", SqlId(AID)));
+    return table->Eof() ? QString() : table->FieldAsString("Status");
+}
+
+QStringList TEngineFixture::LogEntries() const
+{
+    QStringList entries;
+    auto table = SqlQuery(TSql().Add("select * from tb_Log order by ID desc"));
+    for (; !table->Eof(); table->Next())
+        entries << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
+    return entries;
+}
+
+QString TEngineFixture::Music(const QString &AFile) const
+{
+    const QString dir = Folder.Path() + QStringLiteral("/音乐 it's here");
+    QDir().mkpath(dir);
+    const QString target = dir + '/' + AFile;
+    if (!QFile::exists(target))
+        QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR) + '/' + AFile, target);
+    return target;
+}

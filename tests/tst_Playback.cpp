@@ -1,0 +1,292 @@
+// Playback of the playing list with real MP3 files on SDL's dummy sound
+// driver; the countdown is driven tick by tick with the clock fixed.
+#include "tests/EngineFixture.h"
+
+#include "helpers/Exceptions.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QDate cDay(2017, 5, 1);
+QDateTime At(const char *ATime)
+{
+    return QDateTime(cDay, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
+}
+
+// One countdown tick, the clock moved on by one second first.
+void CountdownTick(TEngineFixture &AF)
+{
+    AF.FixedClock.AdvanceMs(1000);
+    AF.Playback->tmrMusicPlayTimeTimer();
+}
+
+struct TDisplay
+{
+    QString RemainingPlan, AllTime, RemainingTime;
+    bool Play, Pause, Stop;
+};
+TDisplay ShownState(const TEngineFixture &AF)
+{
+    const TPlayback &p = *AF.Playback;
+    return {p.RemainingPlan(), p.AllTime(), p.RemainingTime(), p.PlayEnabled(), p.PauseEnabled(), p.StopEnabled()};
+}
+} // namespace
+
+class TestPlayback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("SDL_AUDIODRIVER", "dummy"); }
+
+    void millisecondText_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00:00:00";
+        QTest::newRow("under a second") << qint64(999) << "00:00:00";
+        QTest::newRow("truncates") << qint64(205999) << "00:03:25";
+        QTest::newRow("an hour less") << qint64(3599999) << "00:59:59";
+        QTest::newRow("a day less") << qint64(86399999) << "23:59:59";
+    }
+    void millisecondText()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(MillisecondToHHMMSS(ms), text);
+    }
+
+    // Music shorter than its plan ends the plan one tick after the countdown
+    // reads 00:00:00; the next waiting row starts at the next check.
+    void musicShorterThanPlan()
+    {
+        TEngineFixture f;
+        const QString id = f.AddPlan(cPlanTypeOnce, "morning", "2017-05-01", "08:00:00", "09:00:00",
+                                     f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeDay, "second", "每天", "08:00:00", "09:00:00", f.Music("tone_10s.mp3"));
+        f.LoadAll();
+        f.Playback->tmrCheckPlayingTimer();
+        QVERIFY(!f.Playback->Player().IsOpen());
+        f.TickAt(At("08:00:00"));
+        QCOMPARE(f.PlayingNames(), (QStringList{"morning", "second"}));
+
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 1), cStatusWaiting);
+        TDisplay d = ShownState(f);
+        QCOMPARE(d.RemainingPlan, QStringLiteral("09:00:00"));
+        QCOMPARE(d.AllTime, QStringLiteral("00:00:03"));
+        QCOMPARE(d.RemainingTime, QStringLiteral("00:00:03"));
+        QVERIFY(!d.Play && d.Pause && d.Stop);
+        QVERIFY(f.Playback->tmrMusicPlayTime->isActive());
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+        // A second check leaves the playing head alone.
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playback->PlayingRow(), 0);
+
+        for (const char *left : {"00:00:02", "00:00:01", "00:00:00"}) {
+            CountdownTick(f);
+            QCOMPARE(f.Playback->RemainingTime(), QString::fromLatin1(left));
+            QCOMPARE(f.PlayingNames().size(), 2);
+        }
+        CountdownTick(f);
+        QCOMPARE(f.PlayingNames(), QStringList{"second"});
+        QCOMPARE(f.LogEntries(), QStringList{"morning 成功完成"});
+        QCOMPARE(f.PlanStatus(id), cStatusDone);
+        QCOMPARE(f.Log.RowCount(), 1);
+        d = ShownState(f);
+        QCOMPARE(d.RemainingPlan, QStringLiteral("00:00:00"));
+        QCOMPARE(d.AllTime, QStringLiteral("00:00:00"));
+        QVERIFY(!d.Play && !d.Pause && !d.Stop);
+        QVERIFY(!f.Playback->Player().IsOpen());
+        QVERIFY(!f.Playback->tmrMusicPlayTime->isActive());
+
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:10"));
+        QVERIFY(f.Errors.isEmpty());
+    }
+
+    // Music longer than its plan is cut off at the plan's end time.
+    void musicLongerThanPlan()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "short plan", "每天", "08:00:00", "08:00:30", f.Music("tone_40s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:40"));
+        int ticks = 0;
+        while (!f.PlayingNames().isEmpty() && ticks < 60) {
+            CountdownTick(f);
+            ++ticks;
+        }
+        QCOMPARE(ticks, 30);
+        QCOMPARE(f.FixedClock.Now().time(), QTime(8, 0, 30));
+        QCOMPARE(f.LogEntries(), QStringList{"short plan 成功完成"});
+    }
+
+    // Paused past the end time, the music resumes on Play and the plan ends
+    // at the next tick.
+    void pausePastEndTime()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "p", "每天", "08:00:00", "08:00:30", f.Music("tone_40s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        for (int i = 0; i < 5; ++i)
+            CountdownTick(f);
+        QCOMPARE(f.Playback->RemainingTime(), QStringLiteral("00:00:35"));
+        f.Playback->btnPlayClick(2);
+        TDisplay d = ShownState(f);
+        QVERIFY(d.Play && !d.Pause && !d.Stop);
+        QVERIFY(!f.Playback->tmrMusicPlayTime->isActive());
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Paused);
+
+        f.SetNow(At("08:00:40"));
+        f.Playback->btnPlayClick(1);
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+        QCOMPARE(f.Playback->RemainingTime(), QStringLiteral("00:00:35"));
+        QCOMPARE(f.PlayingNames(), QStringList{"p"});
+        CountdownTick(f);
+        QCOMPARE(f.PlayingNames(), QStringList());
+        QCOMPARE(f.LogEntries(), QStringList{"p 成功完成"});
+    }
+
+    // Stopping a waiting row leaves the music; stopping the head ends it.
+    void stopFromTheList()
+    {
+        TEngineFixture f;
+        const QString onceId = f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00", "09:00:00",
+                                         f.Music("tone_10s.mp3"));
+        const QString dayId =
+            f.AddPlan(cPlanTypeDay, "day", "每天", "08:00:00", "09:00:00", f.Music("tone_10s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.PlayingNames(), (QStringList{"once", "day"}));
+
+        f.Playback->StopThisPlan(1);
+        QCOMPARE(f.PlayingNames(), QStringList{"once"});
+        QCOMPARE(f.LogEntries(), QStringList{"day 用户终止播放"});
+        QCOMPARE(f.PlanStatus(dayId), cStatusEnabled);
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+
+        f.Playback->StopThisPlan(0);
+        QCOMPARE(f.PlayingNames(), QStringList());
+        QCOMPARE(f.LogEntries(), (QStringList{"once 用户终止播放", "day 用户终止播放"}));
+        QCOMPARE(f.PlanStatus(onceId), cStatusUserStopped);
+        QVERIFY(!f.Playback->Player().IsOpen());
+        QCOMPARE(f.Playback->RemainingPlan(), QStringLiteral("00:00:00"));
+
+        f.Playback->StopThisPlan(-1);
+        f.Playback->StopThisPlan(0);
+        QCOMPARE(f.LogEntries().size(), 2);
+    }
+
+    // The stop button ends the playing plan as a user stop, so the next
+    // plan starts; with no plan it only stops the music.
+    void stopButton()
+    {
+        TEngineFixture f;
+        const QString id = f.AddPlan(cPlanTypeOnce, "first", "2017-05-01", "08:00:00", "09:00:00",
+                                     f.Music("tone_10s.mp3"));
+        f.AddPlan(cPlanTypeDay, "next", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        f.Playback->btnPlayClick(3);
+        QCOMPARE(f.PlayingNames(), QStringList{"next"});
+        QCOMPARE(f.LogEntries(), QStringList{"first 用户终止播放"});
+        QCOMPARE(f.PlanStatus(id), cStatusUserStopped);
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:03"));
+
+        // Test listening without a plan, then stop: only the music stops.
+        f.Playback->StopThisPlan(0);
+        f.Playback->PlayMusic(f.Music("tone_3s.mp3"));
+        QVERIFY(f.Playback->Player().IsOpen());
+        f.Playback->btnPlayClick(3);
+        QVERIFY(!f.Playback->Player().IsOpen());
+        QCOMPARE(f.LogEntries().size(), 2);
+    }
+
+    void openFailure_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("missing file") << "missing.mp3";
+        QTest::newRow("not music") << "not_music.mp3";
+    }
+    // A file that cannot be played ends its plan as failed at once, the
+    // queue moves on, and the error reaches the caller after that.
+    void openFailure()
+    {
+        QFETCH(QString, file);
+        TEngineFixture f;
+        const QString path = file == "missing.mp3" ? f.Folder.Path() + "/missing.mp3" : f.Music(file);
+        const QString id = f.AddPlan(cPlanTypeOnce, "broken", "2017-05-01", "08:00:00", "09:00:00", path);
+        f.AddPlan(cPlanTypeDay, "fine", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        try {
+            f.Playback->tmrCheckPlayingTimer();
+            QFAIL("an unplayable file started");
+        } catch (const EAppError &e) {
+            QVERIFY(!e.Message().isEmpty());
+        }
+        QCOMPARE(f.PlayingNames(), QStringList{"fine"});
+        QCOMPARE(f.LogEntries(), QStringList{"broken 播放失败"});
+        QCOMPARE(f.PlanStatus(id), QStringLiteral("播放失败"));
+        QVERIFY(!f.Playback->tmrMusicPlayTime->isActive());
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+    }
+
+    // The display may be sorted; the plan being played stays the one that
+    // finishes and is logged.
+    void sortedQueue()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "a first", "每天", "08:00:00", "09:00:00", f.Music("tone_0_5s.mp3"));
+        f.AddPlan(cPlanTypeWeek, "b second", "周一", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeMonth, "c third", "每月 1 号", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        for (int c = 0; c < PlanCell::Count; ++c)
+            f.PlayingModel.AddColumn(QString::number(c), 50, true);
+        // Sort by name, descending: c, b, a.
+        f.PlayingModel.HeaderClick(PlanCell::PlanName, Qt::LeftButton);
+        QCOMPARE(f.PlayingNames(), (QStringList{"c third", "b second", "a first"}));
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 2), cStatusPlaying);
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:00"));
+        CountdownTick(f);
+        QCOMPARE(f.LogEntries(), QStringList{"a first 成功完成"});
+        QCOMPARE(f.PlayingNames(), (QStringList{"c third", "b second"}));
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 1), cStatusPlaying);
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusWaiting);
+    }
+
+    // A one-time plan left playing by the last run starts again.
+    void restoredPlayingHead()
+    {
+        TEngineFixture f;
+        const QString id = f.AddPlan(cPlanTypeOnce, "restored", "2017-05-01", "08:00:00", "09:00:00",
+                                     f.Music("tone_3s.mp3"), cNoLimit, cNoLimit, cStatusPlaying);
+        f.SetNow(At("08:30:00"));
+        f.LoadAll();
+        QCOMPARE(f.PlayingNames(), QStringList{"restored"});
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+        for (int i = 0; i < 4; ++i)
+            CountdownTick(f);
+        QCOMPARE(f.PlanStatus(id), cStatusDone);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayback)
+#include "tst_Playback.moc"

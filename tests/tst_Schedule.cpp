@@ -1,0 +1,313 @@
+// Which plans become due when, with the clock fixed and a real database.
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "tests/EngineFixture.h"
+
+#include <QTest>
+
+namespace {
+// 2017-05-01 was a Monday.
+const QDate cMonday(2017, 5, 1);
+QDateTime At(const QDate &ADate, const char *ATime)
+{
+    return QDateTime(ADate, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
+}
+} // namespace
+
+class TestSchedule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dueRules_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("playDate");
+        QTest::addColumn<QString>("limitBegin");
+        QTest::addColumn<QString>("limitEnd");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("queued");
+        const QString none = cNoLimit;
+        const QString on = cStatusEnabled;
+        QTest::newRow("daily") << cPlanTypeDay << "每天" << none << none << on << cMonday << true;
+        QTest::newRow("daily disabled") << cPlanTypeDay << "每天" << none << none << QString(cStatusDisabled)
+                                        << cMonday << false;
+        QTest::newRow("weekly mon wed fri on monday") << cPlanTypeWeek << "周一、三、五" << none << none << on
+                                                      << cMonday << true;
+        QTest::newRow("weekly mon wed fri on wednesday") << cPlanTypeWeek << "周一、三、五" << none << none
+                                                         << on << cMonday.addDays(2) << true;
+        QTest::newRow("weekly mon wed fri on friday") << cPlanTypeWeek << "周一、三、五" << none << none << on
+                                                      << cMonday.addDays(4) << true;
+        QTest::newRow("weekly mon wed fri on tuesday") << cPlanTypeWeek << "周一、三、五" << none << none
+                                                       << on << cMonday.addDays(1) << false;
+        QTest::newRow("weekly mon wed fri on sunday") << cPlanTypeWeek << "周一、三、五" << none << none << on
+                                                      << cMonday.addDays(6) << false;
+        QTest::newRow("weekly sunday on sunday") << cPlanTypeWeek << "周日" << none << none << on
+                                                 << cMonday.addDays(6) << true;
+        QTest::newRow("weekly sunday on saturday") << cPlanTypeWeek << "周日" << none << none << on
+                                                   << cMonday.addDays(5) << false;
+        QTest::newRow("monthly 5 on the 5th") << cPlanTypeMonth << "每月 5 号" << none << none << on
+                                              << QDate(2017, 5, 5) << true;
+        QTest::newRow("monthly 5 on the 15th") << cPlanTypeMonth << "每月 5 号" << none << none << on
+                                               << QDate(2017, 5, 15) << false;
+        QTest::newRow("monthly 15 on the 5th") << cPlanTypeMonth << "每月 15 号" << none << none << on
+                                               << QDate(2017, 5, 5) << false;
+        QTest::newRow("monthly 31 on january 31") << cPlanTypeMonth << "每月 31 号" << none << none << on
+                                                  << QDate(2017, 1, 31) << true;
+        QTest::newRow("monthly 31 on april 30") << cPlanTypeMonth << "每月 31 号" << none << none << on
+                                                << QDate(2017, 4, 30) << false;
+        QTest::newRow("monthly 31 on may 1") << cPlanTypeMonth << "每月 31 号" << none << none << on
+                                             << QDate(2017, 5, 1) << false;
+        QTest::newRow("one-time today") << cPlanTypeOnce << "2017-05-01" << none << none << on << cMonday
+                                        << true;
+        QTest::newRow("one-time other day") << cPlanTypeOnce << "2017-05-02" << none << none << on << cMonday
+                                            << false;
+        // Date ranges: only the days from the first to the last, both in.
+        QTest::newRow("range before") << cPlanTypeDay << "每天" << "2017-05-02" << "2017-05-05" << on
+                                      << cMonday << false;
+        QTest::newRow("range first day") << cPlanTypeDay << "每天" << "2017-05-01" << "2017-05-05" << on
+                                         << cMonday << true;
+        QTest::newRow("range last day") << cPlanTypeDay << "每天" << "2017-04-20" << "2017-05-01" << on
+                                        << cMonday << true;
+        QTest::newRow("range after") << cPlanTypeDay << "每天" << "2017-04-20" << "2017-04-30" << on
+                                     << cMonday << false;
+        QTest::newRow("range one day") << cPlanTypeWeek << "周一" << "2017-05-01" << "2017-05-01" << on
+                                       << cMonday << true;
+        QTest::newRow("range monthly outside") << cPlanTypeMonth << "每月 1 号" << "2017-06-01"
+                                               << "2017-12-31" << on << cMonday << false;
+    }
+    void dueRules()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, playDate);
+        QFETCH(QString, limitBegin);
+        QFETCH(QString, limitEnd);
+        QFETCH(QString, status);
+        QFETCH(QDate, today);
+        QFETCH(bool, queued);
+        TEngineFixture f;
+        f.AddPlan(type, "p", playDate, "08:00:00", "08:30:00", "/m.mp3", limitBegin, limitEnd, status);
+        f.LoadAll();
+        f.TickAt(At(today, "07:59:59"));
+        QCOMPARE(f.PlayingNames(), QStringList());
+        f.TickAt(At(today, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), queued ? QStringList{"p"} : QStringList());
+        QCOMPARE(f.Errors, QStringList());
+        if (queued) {
+            QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusWaiting);
+            QCOMPARE(f.Playing.GetCell(PlanCell::RowNo, 0), QStringLiteral("1"));
+            QCOMPARE(f.Playing.GetCell(PlanCell::PlayDate, 0), playDate);
+        }
+    }
+
+    void holidays_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("holiday");
+        QTest::newRow("ends today") << "2017-04-29" << "2017-05-01" << QString(cStatusEnabled) << true;
+        QTest::newRow("begins today") << "2017-05-01" << "2017-05-03" << QString(cStatusEnabled) << true;
+        QTest::newRow("one day") << "2017-05-01" << "2017-05-01" << QString(cStatusEnabled) << true;
+        QTest::newRow("ended yesterday") << "2017-04-29" << "2017-04-30" << QString(cStatusEnabled) << false;
+        QTest::newRow("begins tomorrow") << "2017-05-02" << "2017-05-03" << QString(cStatusEnabled) << false;
+        QTest::newRow("disabled") << "2017-04-29" << "2017-05-03" << QString(cStatusDisabled) << false;
+    }
+    // On a holiday the repeating plans stay silent; one-time plans play.
+    void holidays()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(QString, status);
+        QFETCH(bool, holiday);
+        TEngineFixture f;
+        f.AddHoliday("劳动节", begin, end, status);
+        f.AddPlan(cPlanTypeDay, "day", "每天", "08:00:00");
+        f.AddPlan(cPlanTypeWeek, "week", "周一", "08:00:00");
+        f.AddPlan(cPlanTypeMonth, "month", "每月 1 号", "08:00:00");
+        f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00");
+        f.LoadAll();
+        QCOMPARE(f.Schedule.IsHolidayToday(cMonday), holiday);
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(),
+                 holiday ? QStringList{"once"} : (QStringList{"once", "day", "week", "month"}));
+    }
+
+    // Every one-time plan due in a second moves in grid order; the grid
+    // reloads meanwhile and no row is skipped or seen twice.
+    void oneTimePlansOfOneSecond()
+    {
+        TEngineFixture f;
+        const QString a = f.AddPlan(cPlanTypeOnce, "a", "2017-05-01", "08:00:00");
+        const QString b = f.AddPlan(cPlanTypeOnce, "b", "2017-05-01", "08:00:00");
+        const QString c = f.AddPlan(cPlanTypeOnce, "c", "2017-05-01", "08:00:00");
+        const QString later = f.AddPlan(cPlanTypeOnce, "later", "2017-05-01", "09:00:00");
+        f.LoadAll();
+        QCOMPARE(f.Once.RowCount(), 4);
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), (QStringList{"a", "b", "c"}));
+        for (const QString &id : {a, b, c})
+            QCOMPARE(f.PlanStatus(id), cStatusWaiting);
+        QCOMPARE(f.PlanStatus(later), cStatusEnabled);
+        QCOMPARE(f.Once.RowCount(), 1);
+        // Further ticks of the same second change nothing.
+        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), (QStringList{"a", "b", "c"}));
+        // The next start queues them again from the database.
+        f.Playing.Clear();
+        f.Schedule.GetOncePlayingList();
+        QCOMPARE(f.PlayingNames(), (QStringList{"a", "b", "c"}));
+    }
+
+    void passedOneTimePlanNeverQueued()
+    {
+        TEngineFixture f;
+        const QString id = f.AddPlan(cPlanTypeOnce, "missed", "2017-05-01", "07:59:59");
+        f.LoadAll();
+        for (const char *time : {"08:00:00", "08:00:01", "12:00:00", "23:59:59"})
+            f.TickAt(At(cMonday, time));
+        QCOMPARE(f.PlayingNames(), QStringList());
+        QCOMPARE(f.PlanStatus(id), cStatusEnabled);
+    }
+
+    // A plan is identified in the queue by type and name.
+    void duplicates()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:00");
+        f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05");
+        f.AddPlan(cPlanTypeWeek, "bell", "周一", "08:00:05");
+        const QString once1 = f.AddPlan(cPlanTypeOnce, "trip", "2017-05-01", "08:00:00");
+        const QString once2 = f.AddPlan(cPlanTypeOnce, "trip", "2017-05-01", "08:00:05");
+        f.LoadAll();
+        for (int s = 0; s <= 6; ++s)
+            f.TickAt(At(cMonday, "08:00:00").addSecs(s));
+        QCOMPARE(f.PlayingNames(), (QStringList{"trip", "bell", "bell"}));
+        QCOMPARE(f.Playing.GetCell(PlanCell::PlanType, 2), cPlanTypeWeek);
+        // The one-time plan refused as a duplicate still waits in the
+        // database and comes back at the next start.
+        QCOMPARE(f.PlanStatus(once1), cStatusWaiting);
+        QCOMPARE(f.PlanStatus(once2), cStatusWaiting);
+    }
+
+    void lateTicks_data()
+    {
+        QTest::addColumn<QDateTime>("previous");
+        QTest::addColumn<QDateTime>("late");
+        QTest::addColumn<QStringList>("queued");
+        QTest::newRow("gap of 5 s") << At(cMonday, "07:59:58") << At(cMonday, "08:00:03")
+                                    << QStringList{"at0", "at1", "at2"};
+        QTest::newRow("gap of 60 s") << At(cMonday, "07:59:30") << At(cMonday, "08:00:30")
+                                     << QStringList{"at0", "at1", "at2"};
+        QTest::newRow("gap over a minute") << At(cMonday, "07:59:00") << At(cMonday, "08:00:03")
+                                           << QStringList();
+        QTest::newRow("clock moved back") << At(cMonday, "08:10:00") << At(cMonday, "08:00:03")
+                                          << QStringList();
+        QTest::newRow("other day") << At(cMonday.addDays(-1), "07:59:58") << At(cMonday, "08:00:03")
+                                   << QStringList();
+    }
+    // The seconds between two ticks are examined in order, each plan once.
+    void lateTicks()
+    {
+        QFETCH(QDateTime, previous);
+        QFETCH(QDateTime, late);
+        QFETCH(QStringList, queued);
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "at2", "每天", "08:00:02");
+        f.AddPlan(cPlanTypeOnce, "at1", "2017-05-01", "08:00:01");
+        f.AddPlan(cPlanTypeDay, "at0", "每天", "08:00:00");
+        f.LoadAll();
+        f.TickAt(previous);
+        f.TickAt(late);
+        QCOMPARE(f.PlayingNames(), queued);
+        f.TickAt(late);
+        f.TickAt(late.addSecs(1));
+        QCOMPARE(f.PlayingNames(), queued);
+    }
+
+    // A date that cannot be read keeps its row out and is reported once;
+    // the other rows go on.
+    void badDates()
+    {
+        TEngineFixture f;
+        f.AddHoliday("bad", "2017-13-45", "2017-05-03");
+        f.AddPlan(cPlanTypeDay, "ranged", "每天", "08:00:00", "09:00:00", "", "2017-04-01", "not a date");
+        f.AddPlan(cPlanTypeDay, "plain", "每天", "08:00:00");
+        f.LoadAll();
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), QStringList{"plain"});
+        QCOMPARE(f.Errors, (QStringList{"'2017-13-45' is not a valid date", "'not a date' is not a valid date"}));
+        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cMonday, "08:00:01"));
+        QCOMPARE(f.Errors.size(), 2);
+
+        // A changed text is reported again.
+        SqlUpdate(TSql().Add("update tb_Holiday set BeginDate = ?", "2017/05/01"));
+        f.Schedule.GetHolidayList();
+        f.TickAt(At(cMonday, "08:00:02"));
+        QCOMPARE(f.Errors.size(), 3);
+        QCOMPARE(f.Errors.last(), QStringLiteral("'2017/05/01' is not a valid date"));
+    }
+
+    // A range whose first day lies ahead is not read any further.
+    void rangeEndReadOnlyWhenNeeded()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "later", "每天", "08:00:00", "09:00:00", "", "2017-06-01", "garbage");
+        f.LoadAll();
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), QStringList());
+        QCOMPARE(f.Errors, QStringList());
+    }
+
+    void statusUpdateFailure()
+    {
+        TEngineFixture f;
+        const QString id = f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00");
+        f.LoadAll();
+        // The table is locked out for writing by a trigger that fails.
+        SqlExec(TSql().Add("create trigger t before update on tb_Plan begin select raise(abort, 'no'); end"));
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), QStringList{"once"});
+        QCOMPARE(f.PlanStatus(id), cStatusEnabled);
+        QCOMPARE(f.Once.RowCount(), 1);
+        QCOMPARE(f.Errors.size(), 1);
+        // Tried again in the same second, not queued twice.
+        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), QStringList{"once"});
+        QCOMPARE(f.Errors.size(), 2);
+    }
+
+    void runLogViews()
+    {
+        TEngineFixture f;
+        const TPlan plan{"1", cPlanTypeDay, cStatusEnabled, "Tom's bell", "每天", "08:00:00", "08:01:00",
+                         "/m.mp3", cNoLimit, cNoLimit};
+        f.SetNow(At(cMonday, "23:59:59"));
+        QVERIFY(f.RunLog.AddLog(plan, cStatusDone));
+        f.SetNow(At(cMonday.addDays(1), "00:00:01"));
+        QVERIFY(f.RunLog.AddLog(plan, cStatusUserStopped));
+        f.RunLog.ShowLog(true);
+        QCOMPARE(f.RunLog.LogTip(), cLogTipToday);
+        QCOMPARE(f.Log.RowCount(), 1);
+        QCOMPARE(f.Log.GetCell(LogCell::CreateTime, 0), QStringLiteral("2017-05-02 00:00:01"));
+        QCOMPARE(f.Log.GetCell(LogCell::PlanName, 0), QStringLiteral("Tom's bell"));
+        QCOMPARE(f.Log.GetCell(LogCell::Status, 0), cStatusUserStopped);
+        f.RunLog.ShowLog(false);
+        QCOMPARE(f.RunLog.LogTip(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(f.Log.RowCount(), 2);
+        QCOMPARE(f.Log.GetCell(LogCell::RowNo, 1), QStringLiteral("2"));
+        QCOMPARE(f.Log.GetCell(LogCell::CreateTime, 1), QStringLiteral("2017-05-01 23:59:59"));
+        f.RunLog.DeleteAllLog();
+        QCOMPARE(f.Log.RowCount(), 0);
+        QCOMPARE(f.RunLog.LogTip(), cLogTipAll);
+        f.SetNow(At(cMonday.addDays(2), "08:00:00"));
+        f.RunLog.ShowLog(true);
+        QCOMPARE(f.Log.RowCount(), 0);
+        QCOMPARE(f.RunLog.LogTip(), cLogTipToday);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchedule)
+#include "tst_Schedule.moc"
