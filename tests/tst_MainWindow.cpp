@@ -2,7 +2,12 @@
 #include "app/TApplication.h"
 #include "app/ufrmMain.h"
 #include "helpers/GridView.h"
+#include "engine/Playback.h"
+#include "engine/RunLog.h"
 #include "helpers/FormatHelper.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 #include "tests/TestSupport.h"
 
@@ -278,6 +283,121 @@ private slots:
             QCOMPARE(view->RowColorAt(1), QColor(174, 211, 142));
             QVERIFY(!view->RowColorAt(0).isValid());
         }
+    }
+
+    // The track bars show and set the two halves of the output volume.
+    void channelVolume()
+    {
+        TProgramFolder folder;
+        WaveOutSetVolume(0x40008000u);
+        TfrmMain frm;
+        QCOMPARE(frm.trckbrLeft->value(), 128);
+        QCOMPARE(frm.trckbrRight->value(), 64);
+        QCOMPARE(WaveOutGetVolume(), 0x40008000u);
+        WaveOutSetVolume(0xFFFFFFFFu);
+        frm.trckbrLeft->setValue(200);
+        QCOMPARE(WaveOutGetVolume(), 0xFFFFC800u);
+        frm.trckbrLeft->setValue(128);
+        QCOMPARE(WaveOutGetVolume(), 0xFFFF8000u);
+        frm.trckbrRight->setValue(0);
+        QCOMPARE(WaveOutGetVolume(), 0x00008000u);
+        WaveOutSetVolume(0xFFFFFFFFu);
+    }
+
+    // At show the grids come from the database: plans by kind, holidays,
+    // one-time plans left waiting, today's log.
+    void loadsAtShow()
+    {
+        TProgramFolder folder;
+        TFixedClock fixed(QDateTime(QDate(2017, 5, 1), QTime(7, 0, 0)));
+        SetClock(&fixed);
+        const auto add = [](const QString &AType, const QString &AName, const QString &ABegin) {
+            QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", AType, "", AName, "x", ABegin, "23:00:00", "/m.mp3",
+                                               cNoLimit, cNoLimit})));
+        };
+        add(cPlanTypeDay, "day late", "09:00:00");
+        add(cPlanTypeDay, "day early", "08:00:00");
+        add(cPlanTypeWeek, "week", "08:00:00");
+        add(cPlanTypeOnce, "waiting", "06:00:00");
+        QVERIFY(SqlUpdate(SqlSetPlanStatusById(cStatusWaiting, "4")));
+        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "h", "2017-10-01", "2017-10-07"})));
+        QVERIFY(SqlInsert(SqlAddLog("2017-05-01 06:30:00", TPlan{"", cPlanTypeDay, "", "logged", "", "", "", "", "", ""}, cStatusDone)));
+        QVERIFY(SqlInsert(SqlAddLog("2017-04-30 06:30:00", TPlan{"", cPlanTypeDay, "", "old", "", "", "", "", "", ""}, cStatusDone)));
+
+        TfrmMain frm;
+        frm.show();
+        QCOMPARE(frm.FVSTDay->RowCount(), 2);
+        QCOMPARE(frm.FVSTDay->GetCell(4, 0), QStringLiteral("day early"));
+        QCOMPARE(frm.FVSTDay->GetCell(0, 1), QStringLiteral("2"));
+        QCOMPARE(frm.FVSTWeek->RowCount(), 1);
+        QCOMPARE(frm.FVSTOnce->RowCount(), 0);
+        QCOMPARE(frm.FVSTHoliday->GetCell(3, 0), QStringLiteral("h"));
+        QCOMPARE(frm.FVSTPlaying->GetCell(4, 0), QStringLiteral("waiting"));
+        QCOMPARE(frm.FVSTLog->RowCount(), 1);
+        QCOMPARE(frm.FVSTLog->GetCell(5, 0), QStringLiteral("logged"));
+        QCOMPARE(frm.pgcPlan->currentIndex(), 0);
+
+        // The log menu by its captions.
+        const QList<QAction *> items = frm.pmLog->actions();
+        items[1]->trigger();
+        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(frm.FVSTLog->RowCount(), 2);
+        items[2]->trigger();
+        QCOMPARE(frm.FVSTLog->RowCount(), 0);
+        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(SqlQuery(SqlShowLog(false, ""))->RowCount(), 0);
+        items[0]->trigger();
+        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+    }
+
+    // Without a database the window still comes up: one error box, empty
+    // grids, and the clock goes on.
+    void missingDatabaseAtShow()
+    {
+        TProgramFolder folder(false);
+        TBoxAnswerer answerer;
+        TfrmMain frm;
+        frm.show();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Seen.size(), 1, 5000);
+        QVERIFY(answerer.Seen[0].Text.startsWith("Failed to open database"));
+        QCOMPARE(answerer.Seen[0].Title, QStringLiteral("错误"));
+        QCOMPARE(frm.FVSTOnce->RowCount(), 0);
+        const QString before = frm.pnlTime->text();
+        QTRY_VERIFY_WITH_TIMEOUT(frm.pnlTime->text() != before, 3000);
+        QVERIFY(frm.isVisible());
+        QVERIFY(frm.tmrCheckPlan->isActive());
+    }
+
+    // With the real timers: a plan whose file cannot be played is logged as
+    // failed and reported in one box, and the plan behind it plays.
+    void unplayableFileThroughTheTimers()
+    {
+        TProgramFolder folder;
+        const QDateTime due = QDateTime::currentDateTime().addSecs(2);
+        const QString begin = due.time().toString("HH:mm:ss");
+        const QString end = due.addSecs(60).time().toString("HH:mm:ss");
+        if (due.date() != QDate::currentDate() || end < begin)
+            QSKIP("too close to midnight");
+        const QString date = due.date().toString("yyyy-MM-dd");
+        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeOnce, "", "broken", date, begin, end,
+                                           folder.Path() + "/missing.mp3", cNoLimit, cNoLimit})));
+        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeDay, "", "fine", cPlayDateDaily, begin, end,
+                                           QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), cNoLimit,
+                                           cNoLimit})));
+        TBoxAnswerer answerer;
+        TfrmMain frm;
+        frm.show();
+        QTRY_VERIFY_WITH_TIMEOUT(frm.FVSTPlaying->GetCell(PlanCell::Status, 0) == cStatusPlaying &&
+                                     frm.FVSTPlaying->GetCell(PlanCell::PlanName, 0) == "fine",
+                                 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Seen.size(), 1, 3000);
+        QTest::qWait(1000);
+        QCOMPARE(answerer.Seen.size(), 1);
+        QCOMPARE(frm.FVSTLog->GetCell(LogCell::Status, 0), QStringLiteral("播放失败"));
+        QCOMPARE(frm.FVSTLog->GetCell(LogCell::PlanName, 0), QStringLiteral("broken"));
+        QVERIFY(frm.btnPause->isEnabled());
+        QCOMPARE(frm.lblRemainingPlan->text(), end);
+        QVERIFY(frm.lblAllTime->text() == "00:00:03");
     }
 
     // No keeps the window and its timers going; Yes closes it without

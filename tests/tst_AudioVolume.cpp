@@ -1,0 +1,101 @@
+// The channel volumes measured on real output: SDL's disk driver writes the
+// mixed stream as raw 16-bit stereo PCM, and the two channels of a tone that
+// is the same on both are compared.
+#include "platform/AudioPlayer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+QString gOutput;
+
+struct TLevels
+{
+    double Left = 0;
+    double Right = 0;
+};
+
+// RMS of each channel over the second half of the written stream.
+TLevels Measure()
+{
+    QFile file(gOutput);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    const qsizetype frames = bytes.size() / 4;
+    double left = 0, right = 0;
+    qsizetype counted = 0;
+    for (qsizetype i = frames / 2; i < frames; ++i, ++counted) {
+        left += double(samples[2 * i]) * samples[2 * i];
+        right += double(samples[2 * i + 1]) * samples[2 * i + 1];
+    }
+    if (counted == 0)
+        return {};
+    return {std::sqrt(left / double(counted)), std::sqrt(right / double(counted))};
+}
+} // namespace
+
+class TestAudioVolume : public QObject
+{
+    Q_OBJECT
+private slots:
+    void channelGains_data()
+    {
+        QTest::addColumn<quint32>("volume");
+        QTest::addColumn<bool>("setWhilePlaying");
+        QTest::addColumn<double>("leftGain");
+        QTest::addColumn<double>("rightGain");
+        QTest::newRow("full") << quint32(0xFFFFFFFF) << false << 1.0 << 1.0;
+        QTest::newRow("left at 128") << quint32(0xFFFF8000) << false << 0.5 << 1.0;
+        QTest::newRow("right at 128") << quint32(0x8000FFFF) << false << 1.0 << 0.5;
+        QTest::newRow("right silent") << quint32(0x0000FFFF) << false << 1.0 << 0.0;
+        QTest::newRow("left at 64 while playing") << quint32(0xFFFF4000) << true << 0.25 << 1.0;
+    }
+    void channelGains()
+    {
+        QFETCH(quint32, volume);
+        QFETCH(bool, setWhilePlaying);
+        QFETCH(double, leftGain);
+        QFETCH(double, rightGain);
+        // The level of the tone at full volume.
+        constexpr double cFullLevel = 12000.0 / std::sqrt(2.0);
+
+        WaveOutSetVolume(setWhilePlaying ? 0xFFFFFFFFu : volume);
+        TAudioPlayer player;
+        player.SetFileName(QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"));
+        player.Open();
+        player.Play();
+        if (setWhilePlaying) {
+            QTest::qWait(100);
+            WaveOutSetVolume(volume);
+        }
+        QTest::qWait(800);
+        player.Close();
+        const TLevels levels = Measure();
+        QVERIFY2(levels.Left > 0 || levels.Right > 0, "no output was written");
+        const double full = std::max(levels.Left / std::max(leftGain, 1e-9), levels.Right / std::max(rightGain, 1e-9));
+        QVERIFY2(std::abs(full - cFullLevel) < cFullLevel * 0.15,
+                 qPrintable(QStringLiteral("full level %1").arg(full)));
+        QVERIFY2(std::abs(levels.Left - leftGain * cFullLevel) < cFullLevel * 0.06,
+                 qPrintable(QStringLiteral("left %1").arg(levels.Left)));
+        QVERIFY2(std::abs(levels.Right - rightGain * cFullLevel) < cFullLevel * 0.06,
+                 qPrintable(QStringLiteral("right %1").arg(levels.Right)));
+        QCOMPARE(WaveOutGetVolume(), volume);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    gOutput = dir.path() + QStringLiteral("/output.raw");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", gOutput.toUtf8());
+    QCoreApplication app(argc, argv);
+    TestAudioVolume test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_AudioVolume.moc"
