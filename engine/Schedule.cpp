@@ -17,6 +17,13 @@ constexpr int cCatchUpSeconds = 60;
 // The daily scan lets pending events run at most this often.
 constexpr int cYieldEveryMs = 10;
 
+// An enabled plan row whose begin time is ANowTime.
+bool IsDueAt(const TGridModel *AGrid, int ARow, const QString &ANowTime)
+{
+    return AGrid->CellText(PlanCell::BeginTime, ARow) == ANowTime &&
+           AGrid->CellText(PlanCell::Status, ARow) == cStatusEnabled;
+}
+
 QDateTime WholeSecond(const QDateTime &ATime)
 {
     QDateTime second = ATime;
@@ -112,6 +119,14 @@ void TScheduler::CheckPlans(const QDateTime &ASecond)
 
 bool TScheduler::IsHolidayToday(const QDate &AToday)
 {
+    // The holidays change rarely; the answer is kept until the day or the
+    // holiday grid changes.
+    const TGridModel *model = FGrids.Holiday->Tree();
+    if (FHolidayDate == AToday && FHolidayRevision == model->Revision())
+        return FHolidayAnswer;
+    FHolidayDate = AToday;
+    FHolidayRevision = model->Revision();
+    FHolidayAnswer = false;
     TVirtualTreeAdapter *grid = FGrids.Holiday;
     for (int row = 0; row < grid->RowCount(); ++row) {
         if (grid->GetCell(HolidayCell::Status, row) != cStatusEnabled)
@@ -133,9 +148,10 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
         }
         if (AToday > end)
             continue;
-        return true;
+        FHolidayAnswer = true;
+        break;
     }
-    return false;
+    return FHolidayAnswer;
 }
 
 bool TScheduler::PlanAppliesOn(const TPlan &APlan, const QDate &AToday)
@@ -164,12 +180,12 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
     const QString nowTime = TimeToStr(ASecond.time());
     // Every plan moved reloads the grid; the scan goes through the rows as
     // they stood when it began, so no row is skipped or seen twice.
+    const TGridModel *grid = FGrids.Once->Tree();
     QList<TPlan> plans;
-    for (int row = 0; row < FGrids.Once->RowCount(); ++row)
-        plans << LoadCurrentPlan(FGrids.Once, row);
+    for (int row = 0; row < grid->RowCount(); ++row)
+        if (IsDueAt(grid, row, nowTime) && grid->CellText(PlanCell::PlayDate, row) == nowDate)
+            plans << LoadCurrentPlan(FGrids.Once, row);
     for (const TPlan &plan : plans) {
-        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled || plan.PlayDate != nowDate)
-            continue;
         SetPlanStatusById(cPlanTypeOnce, FGrids.Once, plan.ID, cStatusWaiting);
         QueueDue(plan, ASecond);
     }
@@ -188,9 +204,9 @@ void TScheduler::CheckDayPlans(const QDateTime &ASecond)
         }
         // Loaded after the events ran: a grid reloaded meanwhile may be
         // shorter, and rows past its end read as empty.
-        const TPlan plan = LoadCurrentPlan(FGrids.Day, row);
-        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled)
+        if (!IsDueAt(FGrids.Day->Tree(), row, nowTime))
             continue;
+        const TPlan plan = LoadCurrentPlan(FGrids.Day, row);
         if (PlanAppliesOn(plan, ASecond.date()))
             QueueDue(plan, ASecond);
     }
@@ -202,9 +218,9 @@ void TScheduler::CheckWeekPlans(const QDateTime &ASecond)
     const QString weekday = WeekdayCharOf(ASecond.date());
     const int count = FGrids.Week->RowCount();
     for (int row = 0; row < count; ++row) {
-        const TPlan plan = LoadCurrentPlan(FGrids.Week, row);
-        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled)
+        if (!IsDueAt(FGrids.Week->Tree(), row, nowTime))
             continue;
+        const TPlan plan = LoadCurrentPlan(FGrids.Week, row);
         if (plan.PlayDate.contains(weekday) && PlanAppliesOn(plan, ASecond.date()))
             QueueDue(plan, ASecond);
     }
@@ -216,9 +232,9 @@ void TScheduler::CheckMonthPlans(const QDateTime &ASecond)
     const QString dayNum = ASecond.date().toString(cFmtDayNum);
     const int count = FGrids.Month->RowCount();
     for (int row = 0; row < count; ++row) {
-        const TPlan plan = LoadCurrentPlan(FGrids.Month, row);
-        if (plan.BeginTime != nowTime || plan.Status != cStatusEnabled)
+        if (!IsDueAt(FGrids.Month->Tree(), row, nowTime))
             continue;
+        const TPlan plan = LoadCurrentPlan(FGrids.Month, row);
         const QString day = TextBetween(plan.PlayDate, cMonthPrefix, cMonthSuffix).trimmed();
         if (day == dayNum && PlanAppliesOn(plan, ASecond.date()))
             QueueDue(plan, ASecond);

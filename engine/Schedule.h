@@ -73,5 +73,9 @@ private:
     QSet<QString> FQueued;
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;
+    // The last holiday answer, valid for its day and holiday grid revision.
+    QDate FHolidayDate;
+    quint64 FHolidayRevision = 0;
+    bool FHolidayAnswer = false;
     QStringList FPendingErrors;
 };

@@ -97,6 +97,7 @@ void TGridModel::Clear()
 {
     beginResetModel();
     FRows.clear();
+    ++FRevision;
     endResetModel();
 }
 
@@ -133,6 +134,7 @@ void TGridModel::AddRow(int ACount)
     FRows.reserve(FRows.size() + size_t(ACount));
     for (int i = 0; i < ACount; ++i)
         FRows.push_back(TRow{std::make_unique<TGridData>(), FNextSeq++});
+    ++FRevision;
     endInsertRows();
     // Outside an update bracket a sorted grid takes the new rows into its
     // order at once.
@@ -146,6 +148,7 @@ void TGridModel::DeleteRow(int APos)
         return;
     beginRemoveRows(QModelIndex(), APos, APos);
     FRows.erase(FRows.begin() + APos);
+    ++FRevision;
     endRemoveRows();
 }
 
@@ -158,9 +161,15 @@ PGridData TGridModel::GetNodeOnRow(int ARow) const
 
 QString TGridModel::GetCell(int ACol, int ARow) const
 {
+    return CellText(ACol, ARow);
+}
+
+const QString &TGridModel::CellText(int ACol, int ARow) const
+{
+    static const QString empty;
     const PGridData node = GetNodeOnRow(ARow);
     if (!node || ACol < 0 || ACol >= cGridCellCount)
-        return QString();
+        return empty;
     return node->value[size_t(ACol)];
 }
 
@@ -170,6 +179,7 @@ void TGridModel::SetCell(int ACol, int ARow, const QString &AValue)
     if (!node || ACol < 0 || ACol >= cGridCellCount)
         return;
     node->value[size_t(ACol)] = AValue;
+    ++FRevision;
     if (FUpdateCount > 0)
         FChangesPending = true;
     else if (!FColumns.empty())

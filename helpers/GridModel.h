@@ -55,6 +55,10 @@ public:
     PGridData GetNodeOnRow(int ARow) const;
     QString GetCell(int ACol, int ARow) const;
     void SetCell(int ACol, int ARow, const QString &AValue);
+    // The text of a cell without a copy; an empty text outside the grid.
+    const QString &CellText(int ACol, int ARow) const;
+    // Changes with every change of the rows or their cells.
+    quint64 Revision() const { return FRevision; }
     int RowCount() const { return int(FRows.size()); }
     // Position of a live row, -1 when it is no longer in the grid.
     int RowOfNode(PGridData ANode) const;
@@ -100,6 +104,7 @@ private:
     std::vector<TRow> FRows;
     std::vector<TGridColumn> FColumns;
     quint64 FNextSeq = 1;
+    quint64 FRevision = 0;
     int FUpdateCount = 0;
     bool FChangesPending = false;
     bool FIsSort = true;
