@@ -163,7 +163,10 @@ QWidget *TfrmMain::CreateSidePanel()
     // Smaller than the design size, so the date fits the panel with the
     // wider glyphs of the CJK fallback font.
     pnlTime->setFont(PixelFont(QStringLiteral("Times New Roman"), 21, true));
-    timeLayout->addWidget(pnlTime);
+    // A fixed size: the text changes every second, the layout need not.
+    pnlTime->setFixedSize(205, 78);
+    pnlTime->setAutoFillBackground(true);
+    timeLayout->addWidget(pnlTime, 0, Qt::AlignCenter);
     side->addWidget(gbTime);
     side->addSpacing(24);
 

@@ -174,6 +174,18 @@ bool TScheduler::PlanAppliesOn(const TPlan &APlan, const QDate &AToday)
     return AToday <= end;
 }
 
+QList<int> TScheduler::RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime)
+{
+    const TGridModel *grid = AGrid->Tree();
+    if (AIndex.Revision != grid->Revision()) {
+        AIndex.Rows.clear();
+        for (int row = 0; row < grid->RowCount(); ++row)
+            AIndex.Rows[grid->CellText(PlanCell::BeginTime, row)] << row;
+        AIndex.Revision = grid->Revision();
+    }
+    return AIndex.Rows.value(ATime);
+}
+
 void TScheduler::CheckOncePlans(const QDateTime &ASecond)
 {
     const QString nowDate = DateToStr(ASecond.date());
@@ -182,7 +194,7 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
     // they stood when it began, so no row is skipped or seen twice.
     const TGridModel *grid = FGrids.Once->Tree();
     QList<TPlan> plans;
-    for (int row = 0; row < grid->RowCount(); ++row)
+    for (const int row : RowsAt(FGrids.Once, FOnceIndex, nowTime))
         if (IsDueAt(grid, row, nowTime) && grid->CellText(PlanCell::PlayDate, row) == nowDate)
             plans << LoadCurrentPlan(FGrids.Once, row);
     for (const TPlan &plan : plans) {
@@ -194,16 +206,15 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
 void TScheduler::CheckDayPlans(const QDateTime &ASecond)
 {
     const QString nowTime = TimeToStr(ASecond.time());
-    const int count = FGrids.Day->RowCount();
     QElapsedTimer sinceYield;
     sinceYield.start();
-    for (int row = 0; row < count; ++row) {
+    for (const int row : RowsAt(FGrids.Day, FDayIndex, nowTime)) {
         if (ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
             ProcessMessages();
             sinceYield.restart();
         }
-        // Loaded after the events ran: a grid reloaded meanwhile may be
-        // shorter, and rows past its end read as empty.
+        // Checked again after the events ran: a grid reloaded meanwhile may
+        // be shorter, and rows past its end read as empty.
         if (!IsDueAt(FGrids.Day->Tree(), row, nowTime))
             continue;
         const TPlan plan = LoadCurrentPlan(FGrids.Day, row);
@@ -216,8 +227,7 @@ void TScheduler::CheckWeekPlans(const QDateTime &ASecond)
 {
     const QString nowTime = TimeToStr(ASecond.time());
     const QString weekday = WeekdayCharOf(ASecond.date());
-    const int count = FGrids.Week->RowCount();
-    for (int row = 0; row < count; ++row) {
+    for (const int row : RowsAt(FGrids.Week, FWeekIndex, nowTime)) {
         if (!IsDueAt(FGrids.Week->Tree(), row, nowTime))
             continue;
         const TPlan plan = LoadCurrentPlan(FGrids.Week, row);
@@ -230,8 +240,7 @@ void TScheduler::CheckMonthPlans(const QDateTime &ASecond)
 {
     const QString nowTime = TimeToStr(ASecond.time());
     const QString dayNum = ASecond.date().toString(cFmtDayNum);
-    const int count = FGrids.Month->RowCount();
-    for (int row = 0; row < count; ++row) {
+    for (const int row : RowsAt(FGrids.Month, FMonthIndex, nowTime)) {
         if (!IsDueAt(FGrids.Month->Tree(), row, nowTime))
             continue;
         const TPlan plan = LoadCurrentPlan(FGrids.Month, row);

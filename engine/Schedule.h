@@ -63,12 +63,22 @@ public:
     std::function<void(const QString &AMessage)> OnError;
 
 private:
+    // The rows of a plan grid by begin time, rebuilt when the grid changes:
+    // a tick looks at the rows of its second only.
+    struct TTimeIndex
+    {
+        quint64 Revision = ~quint64(0);
+        QHash<QString, QList<int>> Rows;
+    };
+    QList<int> RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime);
+
     // Queues a plan due at ASecond, once per plan and due second.
     void QueueDue(const TPlan &APlan, const QDateTime &ASecond);
     void ReportBadDate(const QString &ARowKey, const QString &AText);
     void FlushErrors();
 
     TGrids FGrids;
+    TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
     QDateTime FLastChecked;
     QSet<QString> FQueued;
     QDate FQueuedDate;

@@ -258,6 +258,7 @@ void TGridModel::Sort()
         sorted[i] = std::move(FRows[size_t(order[i])]);
     }
     FRows = std::move(sorted);
+    ++FRevision;
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());

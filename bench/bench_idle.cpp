@@ -1,0 +1,68 @@
+// CPU used by the running program, idle with 1,000 plans (none due), over
+// a minute: the real executable in a prepared program folder, offscreen.
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "tools/DatabaseBuilder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <unistd.h>
+
+namespace {
+// User and system time of a process in clock ticks.
+long long CpuTicks(qint64 APid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the file, counted after the command name.
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
+    QTemporaryDir dir;
+    QFile schema(QStringLiteral(TPM_SCHEMA_FILE));
+    schema.open(QIODevice::ReadOnly);
+    const QString dbFile = dir.path() + "/Data/Data.dll";
+    BuildDatabase(dbFile, QString::fromUtf8(schema.readAll()), cDefaultDbKey.toUtf8());
+    {
+        TSqliteDatabase db(dbFile, cDefaultDbKey.toUtf8());
+        const QString types[] = {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth};
+        const QString dates[] = {"2000-01-01", cPlayDateDaily, "周一、三、五", "每月 5 号"};
+        for (int i = 0; i < 1000; ++i)
+            db.ExecSQL(SqlAddPlan(TPlan{"", types[i % 4], "", QStringLiteral("plan %1").arg(i), dates[i % 4],
+                                        "03:00:00", "03:30:00", "/music/a.mp3", cNoLimit, cNoLimit}));
+    }
+    const QString exe = dir.path() + "/TimingPlayMusic";
+    QFile::copy(QStringLiteral(TPM_PROGRAM_EXE), exe);
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(env);
+    program.start(exe, {});
+    program.waitForStarted();
+    QThread::sleep(5); // start-up done
+    const long long before = CpuTicks(program.processId());
+    QThread::sleep(seconds);
+    const long long after = CpuTicks(program.processId());
+    program.terminate();
+    program.waitForFinished();
+    const double percent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
+    QTextStream(stdout) << QStringLiteral("idle CPU with 1,000 plans over %1 s: %2 % of one core\n")
+                               .arg(seconds)
+                               .arg(percent, 0, 'f', 3);
+    return 0;
+}
