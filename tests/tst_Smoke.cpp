@@ -43,20 +43,24 @@ private slots:
         program.start(exe, {});
         QVERIFY(program.waitForStarted(5000));
 
+        // The log entry is written first, the plan's final status right
+        // after it.
         QString logged;
-        for (int i = 0; i < 100 && logged.isEmpty(); ++i) {
+        QString status;
+        for (int i = 0; i < 100 && status != cStatusDone; ++i) {
             QTest::qWait(200);
             auto table = SqlQuery(SqlShowLog(false, ""));
             if (!table->Eof())
                 logged = table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status") + ' ' +
                          table->FieldAsString("MusicUrl");
+            status = SqlQuery(TSql().Add("select Status from tb_Plan"))->FieldAsString("Status");
         }
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(logged, "smoke 'test' 成功完成 " + music);
-        auto status = SqlQuery(TSql().Add("select Status from tb_Plan"));
-        QCOMPARE(status->FieldAsString("Status"), cStatusDone);
+        QCOMPARE(status, cStatusDone);
+        QCOMPARE(SqlQuery(SqlShowLog(false, ""))->RowCount(), 1);
     }
 };
 
