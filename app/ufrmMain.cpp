@@ -4,6 +4,8 @@
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "forms/ufrmEditHoliday.h"
+#include "forms/ufrmEditPlans.h"
 #include "helpers/AppInfo.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/GridView.h"
@@ -50,6 +52,8 @@ const QString cTabDay = QStringLiteral("【每天定时播放】");
 const QString cTabWeek = QStringLiteral("【每周定时播放】");
 const QString cTabMonth = QStringLiteral("【每月定时播放】");
 const QString cTabHoliday = QStringLiteral("〖排除节假日〗");
+// The holiday editor's kind in its captions.
+const QString cHolidayKind = QStringLiteral("排除节假日");
 
 // Fonts are given in pixels.
 QFont PixelFont(const QString &AFamily, int APixels, bool ABold = false)
@@ -662,15 +666,110 @@ void TfrmMain::trckbrRightChange()
 
 void TfrmMain::btnSettingClick() {}
 
-void TfrmMain::mniOnceClick(QAction *) {}
+TfrmEditOnce *TfrmMain::EditOnce()
+{
+    if (!frmEditOnce)
+        frmEditOnce = new TfrmEditOnce(FVSTOnce, FSchedule, this);
+    return frmEditOnce;
+}
 
-void TfrmMain::mniDayClick(QAction *) {}
+TfrmEditDay *TfrmMain::EditDay()
+{
+    if (!frmEditDay)
+        frmEditDay = new TfrmEditDay(FVSTDay, FSchedule, this);
+    return frmEditDay;
+}
 
-void TfrmMain::mniWeekClick(QAction *) {}
+TfrmEditWeek *TfrmMain::EditWeek()
+{
+    if (!frmEditWeek)
+        frmEditWeek = new TfrmEditWeek(FVSTWeek, FSchedule, this);
+    return frmEditWeek;
+}
 
-void TfrmMain::mniMonthClick(QAction *) {}
+TfrmEditMonth *TfrmMain::EditMonth()
+{
+    if (!frmEditMonth)
+        frmEditMonth = new TfrmEditMonth(FVSTMonth, FSchedule, this);
+    return frmEditMonth;
+}
 
-void TfrmMain::mniHolidayClick(QAction *) {}
+TfrmEditHoliday *TfrmMain::EditHoliday()
+{
+    if (!frmEditHoliday)
+        frmEditHoliday = new TfrmEditHoliday(FVSTHoliday, FSchedule, this);
+    return frmEditHoliday;
+}
+
+namespace {
+
+// Shows an editor without waiting for it, in front.
+void ShowEditor(QWidget *AEditor, const QString &ACaption)
+{
+    AEditor->setWindowTitle(ACaption);
+    AEditor->show();
+    AEditor->raise();
+    AEditor->activateWindow();
+}
+
+} // namespace
+
+void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
+                             const std::function<TfrmEditPlan *()> &AEditor)
+{
+    const QString caption = ASender->text();
+    if (caption == cMniAdd) {
+        TfrmEditPlan *editor = AEditor();
+        editor->btnOK->setText(cBtnAdd);
+        ShowEditor(editor, cMniAdd + QStringLiteral(": ") + APlanType);
+    } else if (caption == cMniEdit) {
+        const PGridData row = AGrid->Model()->GetNodeOnRow(AGrid->FocusedRow());
+        if (!row)
+            return;
+        TfrmEditPlan *editor = AEditor();
+        editor->InitData(row);
+        editor->btnOK->setText(cBtnEdit);
+        ShowEditor(editor, cMniEdit + QStringLiteral(": ") + APlanType);
+    }
+}
+
+void TfrmMain::mniOnceClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeOnce, vstOnce, [this] { return EditOnce(); });
+}
+
+void TfrmMain::mniDayClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeDay, vstDay, [this] { return EditDay(); });
+}
+
+void TfrmMain::mniWeekClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeWeek, vstWeek, [this] { return EditWeek(); });
+}
+
+void TfrmMain::mniMonthClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeMonth, vstMonth, [this] { return EditMonth(); });
+}
+
+void TfrmMain::mniHolidayClick(QAction *ASender)
+{
+    const QString caption = ASender->text();
+    if (caption == cMniAdd) {
+        TfrmEditHoliday *editor = EditHoliday();
+        editor->btnOk->setText(cBtnAdd);
+        ShowEditor(editor, cMniAdd + QStringLiteral(": ") + cHolidayKind);
+    } else if (caption == cMniEdit) {
+        const PGridData row = FVSTHoliday->GetNodeOnRow(vstHoliday->FocusedRow());
+        if (!row)
+            return;
+        TfrmEditHoliday *editor = EditHoliday();
+        editor->InitData(row);
+        editor->btnOk->setText(cBtnEdit);
+        ShowEditor(editor, cMniEdit + QStringLiteral(": ") + cHolidayKind);
+    }
+}
 
 void TfrmMain::mniStopThisPlanClick(QAction *)
 {

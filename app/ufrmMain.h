@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -18,6 +19,12 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 class TGridView;
+class TfrmEditDay;
+class TfrmEditHoliday;
+class TfrmEditMonth;
+class TfrmEditOnce;
+class TfrmEditPlan;
+class TfrmEditWeek;
 class TPlayback;
 class TRunLog;
 class TScheduler;
@@ -117,6 +124,13 @@ public:
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);
 
+    // The editors, created on first use and kept.
+    TfrmEditOnce *EditOnce();
+    TfrmEditDay *EditDay();
+    TfrmEditWeek *EditWeek();
+    TfrmEditMonth *EditMonth();
+    TfrmEditHoliday *EditHoliday();
+
     // Side panel
     QGroupBox *grpSide = nullptr;
     QGroupBox *gbTime = nullptr;
@@ -206,11 +220,19 @@ private:
     QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled, void (TfrmMain::*AHandler)());
 
     void CreateEngine();
+    // The commands of a plan grid's menu, by caption.
+    void PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
+                       const std::function<TfrmEditPlan *()> &AEditor);
     void ShowPlayback();
 
     std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
     TScheduler *FSchedule = nullptr;
     TRunLog *FRunLog = nullptr;
     TPlayback *FPlayback = nullptr;
+    TfrmEditOnce *frmEditOnce = nullptr;
+    TfrmEditDay *frmEditDay = nullptr;
+    TfrmEditWeek *frmEditWeek = nullptr;
+    TfrmEditMonth *frmEditMonth = nullptr;
+    TfrmEditHoliday *frmEditHoliday = nullptr;
     bool FShown = false;
 };

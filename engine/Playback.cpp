@@ -12,15 +12,6 @@ namespace {
 const QString cTimeZeroText = QStringLiteral("00:00:00");
 }
 
-QString MillisecondToHHMMSS(qint64 AMs)
-{
-    const qint64 seconds = AMs / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg((seconds / 60 / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
                      QObject *AParent)
     : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), FVSTPlaying(AFVSTPlaying),

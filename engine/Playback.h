@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/FormatHelper.h"
 #include "helpers/GridModel.h"
 #include "helpers/PlanRecords.h"
 #include "platform/AudioPlayer.h"
@@ -13,9 +14,6 @@ class TScheduler;
 // A plan that could not be played ends with this status in its log entry
 // and, for a one-time plan, in tb_Plan.
 inline const QString cStatusPlayFailed = QStringLiteral("播放失败");
-
-// Milliseconds as "HH:mm:ss"-shaped text, truncating.
-QString MillisecondToHHMMSS(qint64 AMs);
 
 // Playback of the playing list: starts the plan at its head, counts its
 // music down and finishes it when the music has run out or its end time has

@@ -46,3 +46,12 @@ QTime StrToTime(const QString &AText)
         throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(AText));
     return time;
 }
+
+QString MillisecondToHHMMSS(qint64 AMs)
+{
+    const qint64 seconds = AMs / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg((seconds / 60 / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}

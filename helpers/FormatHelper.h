@@ -23,3 +23,7 @@ QTime StrToTime(const QString &AText);
 // The same reads without raising; an invalid result when the text is bad.
 QDate TryStrToDate(const QString &AText);
 QTime TryStrToTime(const QString &AText);
+
+// Milliseconds as "HH:mm:ss"-shaped text: hours, minutes and seconds of two
+// digits at least, the milliseconds dropped.
+QString MillisecondToHHMMSS(qint64 AMs);

@@ -1,0 +1,160 @@
+#include "forms/ufrmEditHoliday.h"
+
+#include "engine/Schedule.h"
+#include "forms/ufrmEditMaster.h"
+#include "helpers/FormatHelper.h"
+#include "helpers/MyHelper.h"
+#include "helpers/PlanRecords.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/Clock.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString cCaptionHoliday = QStringLiteral("编辑：排除节假日");
+const QString cCaptionHolidayName = QStringLiteral("节假日名称:");
+const QString cCaptionBeginDate = QStringLiteral("开始日期:");
+const QString cCaptionEndDate = QStringLiteral("结束日期:");
+} // namespace
+
+TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *ASchedule, QWidget *AParent)
+    : QDialog(AParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FVSTHoliday(AFVSTHoliday), FSchedule(ASchedule)
+{
+    setObjectName(QStringLiteral("frmEditHoliday"));
+    setWindowTitle(cCaptionHoliday);
+    setFixedSize(359, 222);
+    setModal(false);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    lbl1 = NewLabel(this, QStringLiteral("lbl1"), cCaptionHolidayName, 40, 34);
+    edtHolidayName = new QLineEdit(this);
+    edtHolidayName->setObjectName(QStringLiteral("edtHolidayName"));
+    edtHolidayName->setGeometry(125, 30, 194, 24);
+    lbl2 = NewLabel(this, QStringLiteral("lbl2"), cCaptionBeginDate, 40, 74);
+    deBeginDate = NewDateEdit(this, QStringLiteral("deBeginDate"), 125, 70, 184);
+    lbl3 = NewLabel(this, QStringLiteral("lbl3"), cCaptionEndDate, 40, 114);
+    deEndDate = NewDateEdit(this, QStringLiteral("deEndDate"), 125, 110, 184);
+
+    lblMsg = new QLabel(cMsgNone, this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    QFont msgFont(font);
+    msgFont.setPixelSize(16);
+    msgFont.setBold(true);
+    lblMsg->setFont(msgFont);
+    lblMsg->setGeometry(10, 145, 340, 28);
+
+    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(150, 182, 75, 28);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOkClick(); }); });
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(244, 182, 75, 28);
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+    const QDate today = Now().date();
+    deBeginDate->setDate(today);
+    deEndDate->setDate(today);
+}
+
+void TfrmEditHoliday::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (AEvent->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
+
+bool TfrmEditHoliday::GetContent()
+{
+    FStatus = cStatusEnabled;
+    FHolidayName = edtHolidayName->text().trimmed();
+    if (FHolidayName.isEmpty()) {
+        lblMsg->setText(cMsgNoHolidayName);
+        edtHolidayName->setFocus();
+        return false;
+    }
+    if (deEndDate->date() < deBeginDate->date()) {
+        lblMsg->setText(cMsgHolidayReversed);
+        return false;
+    }
+    FBeginDate = DateToStr(deBeginDate->date());
+    FEndDate = DateToStr(deEndDate->date());
+    return true;
+}
+
+bool TfrmEditHoliday::IsHolidayExists(const QString &AHolidayName)
+{
+    return SqlExists(SqlIsHolidayExists(AHolidayName));
+}
+
+bool TfrmEditHoliday::AddHoliday()
+{
+    if (IsHolidayExists(FHolidayName)) {
+        lblMsg->setText(cMsgHolidayNameTaken + QString(FHolidayName).remove('\''));
+        return false;
+    }
+    if (!SqlInsert(SqlAddHoliday(THoliday{QString(), FStatus, FHolidayName, FBeginDate, FEndDate}))) {
+        lblMsg->setText(cMsgHolidayAddFailed);
+        return false;
+    }
+    lblMsg->setText(cMsgHolidayAdded);
+    FSchedule->GetHolidayList();
+    return true;
+}
+
+bool TfrmEditHoliday::EditHoliday(const QString &AID)
+{
+    if (!SqlUpdate(SqlEditHoliday(THoliday{AID, QString(), FHolidayName, FBeginDate, FEndDate}))) {
+        ShowInfo(cMsgChangeFailed);
+        return false;
+    }
+    ShowInfo(cMsgChanged);
+    FSchedule->GetHolidayList();
+    return true;
+}
+
+void TfrmEditHoliday::CleanContent()
+{
+    edtHolidayName->clear();
+}
+
+void TfrmEditHoliday::btnOkClick()
+{
+    if (!GetContent())
+        return;
+    if (btnOk->text() == cBtnAdd) {
+        if (AddHoliday())
+            CleanContent();
+        return;
+    }
+    if (EditHoliday(FID))
+        close();
+}
+
+void TfrmEditHoliday::btnCancelClick()
+{
+    close();
+}
+
+void TfrmEditHoliday::InitData(PGridData AData)
+{
+    FID = AData->value[HolidayCell::ID];
+    FHolidayName = AData->value[HolidayCell::HolidayName];
+    FBeginDate = AData->value[HolidayCell::BeginDate];
+    FEndDate = AData->value[HolidayCell::EndDate];
+    edtHolidayName->setText(FHolidayName);
+    deBeginDate->setDate(StrToDate(FBeginDate));
+    deEndDate->setDate(StrToDate(FEndDate));
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "helpers/GridModel.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QUrl;
+class TScheduler;
+
+// Texts of the plan editors
+inline const QString cMsgNone = QStringLiteral("提示:-");
+inline const QString cMsgCleared = QStringLiteral("提示: ");
+inline const QString cMsgOnlyMp3 = QStringLiteral("提示: 只能选择mp3！");
+inline const QString cMsgNoMusic = QStringLiteral("提示: 请输入播放内容！");
+inline const QString cMsgEndNotAfterBegin = QStringLiteral("提示: 【结束时间】必须大于【开始时间】！");
+inline const QString cMsgRangeReversed = QStringLiteral("提示: 必须【开始日期】<=【结束日期】！");
+inline const QString cMsgPlanNameTaken = QStringLiteral("提示: 此计划名称已存在: ");
+inline const QString cMsgAdded = QStringLiteral("提示: 添加成功！");
+inline const QString cMsgAddFailed = QStringLiteral("提示: 添加失败！");
+inline const QString cMsgNoPlanName = QStringLiteral("提示: 请填写计划名称！");
+inline const QString cMsgNoWeekday = QStringLiteral("提示: 请至少选择一天！");
+inline const QString cMsgChanged = QStringLiteral("修改成功！");
+inline const QString cMsgChangeFailed = QStringLiteral("修改失败！");
+inline const QString cPlanLongPrefix = QStringLiteral("持续时长: ");
+inline const QString cPlanLongInvalid = QStringLiteral("持续时长:【结束时间】必须大于【开始时间】！");
+// The OK button's caption that means "add"; the commands set it.
+inline const QString cBtnAdd = QStringLiteral("添加");
+inline const QString cBtnEdit = QStringLiteral("修改");
+// The date edits show dates as the user types them.
+inline const QString cDateEditFormat = QStringLiteral("yyyy/MM/dd");
+
+// The common frame of the four plan editors: music file, begin and end
+// time with the duration, the optional date range, the message line, and
+// the writes of a new or changed plan. The kinds add the name and the play
+// date into gbTime.
+class TfrmEditMaster : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent);
+    ~TfrmEditMaster() override;
+
+    // Checks music, times and range; fills the fields. False after the
+    // message of the first failed check.
+    bool GetContentMaster();
+    // An enabled or disabled plan of the type already has the name.
+    bool IsExists(const QString &APlanType, const QString &APlanName);
+    bool AddPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST);
+    bool EditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST, const QString &AID);
+    void ComputePlanLong();
+
+    // Handlers
+    void btnSelectFileClick();
+    void cbbBeginHourChange();
+    void chkLimitDateClick();
+    void btnOKClick();
+    void btnCancelClick();
+    void tmrAutoCleanMsgTimer();
+    // Files dropped on the window, in drop order.
+    void DragFiles(const QList<QUrl> &AUrls);
+
+    // The values of the plan being written, as the user gave them.
+    QString FID;
+    QString FPlanType;
+    QString FPlanName;
+    QString FPlayDate;
+    QString FBeginTime;
+    QString FEndTime;
+    QString FMusicUrl;
+    QString FLimitBeginDate;
+    QString FLimitEndDate;
+
+    QGroupBox *gbTime = nullptr;
+    QGroupBox *gbMusicUrl = nullptr;
+    QLabel *lbl5 = nullptr;
+    QLineEdit *edtMusicUrl = nullptr;
+    QPushButton *btnSelectFile = nullptr;
+    QGroupBox *gbPlayType = nullptr;
+    QLabel *lbl6 = nullptr;
+    QComboBox *cbbBeginHour = nullptr;
+    QComboBox *cbbBeginMinute = nullptr;
+    QComboBox *cbbBeginSecond = nullptr;
+    QComboBox *cbbEndHour = nullptr;
+    QComboBox *cbbEndMinute = nullptr;
+    QComboBox *cbbEndSecond = nullptr;
+    QLabel *lblPlanLong = nullptr;
+    QGroupBox *gbLimitDate = nullptr;
+    QCheckBox *chkLimitDate = nullptr;
+    QDateEdit *deLimitBeginDate = nullptr;
+    QLabel *lbl1 = nullptr;
+    QDateEdit *deLimitEndDate = nullptr;
+    QLabel *lblMsg = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QTimer *tmrAutoCleanMsg = nullptr;
+    // Countdown of the message reset, in ticks.
+    int FCleanTag = 5;
+
+protected:
+    void FormCreate();
+    // The kind's own OK handling after the frame's.
+    virtual void OkPressed() = 0;
+    void dragEnterEvent(QDragEnterEvent *AEvent) override;
+    void dropEvent(QDropEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+    TScheduler *FSchedule;
+
+private:
+    // Begin and end time from the lists; false when either cannot be read.
+    bool ReadTimes(QTime &ABegin, QTime &AEnd);
+};
+
+// A date edit as the editors use it.
+QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth);
+// A label at a place.
+QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "forms/ufrmEditMaster.h"
+#include "helpers/PlanRecords.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+// What the four plan editors share beyond the frame: the name box, the OK
+// sequence and the reload of their kind's grid.
+class TfrmEditPlan : public TfrmEditMaster
+{
+    Q_OBJECT
+public:
+    TfrmEditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST, TScheduler *ASchedule,
+                 QWidget *AParent, int ANameWidth);
+
+    // Fills the window from a grid row, for changing that plan. Raises
+    // EConvertError on a date text that cannot be read.
+    virtual void InitData(PGridData AData);
+    // Checks the name and the play date; fills FPlanName and FPlayDate.
+    virtual bool GetContent();
+    // Clears what a successful write clears.
+    virtual void CleanContent();
+
+    QLabel *lbl3 = nullptr;
+    QLineEdit *edtPlanName = nullptr;
+    QLabel *lbl4 = nullptr;
+
+protected:
+    void OkPressed() override;
+    // The kind's play date as a text; empty when nothing is chosen.
+    virtual QString PlayDateText() = 0;
+    // Shows a play-date text in the kind's controls.
+    virtual void ShowPlayDate(const QString &APlayDate) = 0;
+    // The one-time editor keeps no date range.
+    virtual bool HasDateRange() const { return true; }
+    // Whether a successful change clears the window before it closes.
+    virtual bool CleansAfterChange() const { return false; }
+
+    QString FKindPlanType;
+    TVirtualTreeAdapter *FVST;
+};
+
+class TfrmEditOnce : public TfrmEditPlan
+{
+    Q_OBJECT
+public:
+    TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    QDateEdit *deDate = nullptr;
+
+protected:
+    QString PlayDateText() override;
+    void ShowPlayDate(const QString &APlayDate) override;
+    bool HasDateRange() const override { return false; }
+};
+
+class TfrmEditDay : public TfrmEditPlan
+{
+    Q_OBJECT
+public:
+    TfrmEditDay(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+
+protected:
+    QString PlayDateText() override;
+    void ShowPlayDate(const QString &) override {}
+};
+
+class TfrmEditWeek : public TfrmEditPlan
+{
+    Q_OBJECT
+public:
+    TfrmEditWeek(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    bool GetContent() override;
+    void CleanContent() override;
+    // chk1 Monday ... chk7 Sunday
+    std::array<QCheckBox *, 7> chk{};
+
+protected:
+    QString PlayDateText() override;
+    void ShowPlayDate(const QString &APlayDate) override;
+    bool CleansAfterChange() const override { return true; }
+};
+
+class TfrmEditMonth : public TfrmEditPlan
+{
+    Q_OBJECT
+public:
+    TfrmEditMonth(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    void FillDays();
+    QComboBox *cbbDay = nullptr;
+
+protected:
+    QString PlayDateText() override;
+    void ShowPlayDate(const QString &APlayDate) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+};

@@ -1,0 +1,642 @@
+// The plan and holiday editors as the user works them: opened from the grid
+// menus, filled in, OK pressed, results in the real database and grids.
+#include "app/TApplication.h"
+#include "app/ufrmMain.h"
+#include "engine/Schedule.h"
+#include "forms/ufrmEditHoliday.h"
+#include "forms/ufrmEditPlans.h"
+#include "helpers/FormatHelper.h"
+#include "helpers/GridView.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/Clock.h"
+#include "tests/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QDate cToday(2017, 5, 1);
+
+// A main window over a fresh program folder, with the clock fixed.
+struct TWindow
+{
+    TProgramFolder Folder;
+    TFixedClock Clock{QDateTime(cToday, QTime(7, 0, 0))};
+    std::unique_ptr<TfrmMain> Form;
+    TBoxAnswerer Boxes;
+
+    TWindow()
+    {
+        SetClock(&Clock);
+        Form = std::make_unique<TfrmMain>();
+        Form->show();
+    }
+    ~TWindow()
+    {
+        Form.reset();
+        SetClock(nullptr);
+    }
+    // Runs the command of a grid menu by its caption.
+    void Command(QMenu *AMenu, const QString &ACaption)
+    {
+        for (QAction *action : AMenu->actions())
+            if (action->text() == ACaption) {
+                action->trigger();
+                return;
+            }
+        QFAIL("no such menu item");
+    }
+    void Focus(TGridView *AGrid, int ARow)
+    {
+        AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0));
+    }
+    int PlanCount() const { return SqlQuery(TSql().Add("select ID from tb_Plan"))->RowCount(); }
+};
+
+// The user picks an item of a drop-down list.
+void Choose(QComboBox *ACombo, const QString &AText)
+{
+    const int index = ACombo->findText(AText);
+    QVERIFY2(index >= 0, qPrintable(AText));
+    ACombo->setCurrentIndex(index);
+    emit ACombo->activated(index);
+}
+
+void SetTimes(TfrmEditMaster *AEditor, const QString &ABegin, const QString &AEnd)
+{
+    Choose(AEditor->cbbBeginHour, ABegin.mid(0, 2));
+    Choose(AEditor->cbbBeginMinute, ABegin.mid(3, 2));
+    Choose(AEditor->cbbBeginSecond, ABegin.mid(6, 2));
+    Choose(AEditor->cbbEndHour, AEnd.mid(0, 2));
+    Choose(AEditor->cbbEndMinute, AEnd.mid(3, 2));
+    Choose(AEditor->cbbEndSecond, AEnd.mid(6, 2));
+}
+
+void Drop(QWidget *ATarget, const QStringList &AFiles)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : AFiles)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ATarget, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ATarget, &drop);
+}
+
+struct TStoredPlan
+{
+    QString Type, Status, Name, PlayDate, Begin, End, Music, LimitBegin, LimitEnd;
+};
+QList<TStoredPlan> StoredPlans()
+{
+    QList<TStoredPlan> plans;
+    auto t = SqlQuery(TSql().Add("select * from tb_Plan order by ID"));
+    for (; !t->Eof(); t->Next())
+        plans << TStoredPlan{t->FieldAsString("PlanType"),  t->FieldAsString("Status"),
+                             t->FieldAsString("PlanName"),  t->FieldAsString("PlayDate"),
+                             t->FieldAsString("BeginTime"), t->FieldAsString("EndTime"),
+                             t->FieldAsString("MusicUrl"),  t->FieldAsString("LimitBeginDate"),
+                             t->FieldAsString("LimitEndDate")};
+    return plans;
+}
+
+} // namespace
+
+class TestEditors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opening()
+    {
+        TWindow w;
+        const struct
+        {
+            QMenu *Menu;
+            QString Kind;
+            QDialog *Editor;
+        } menus[] = {{w.Form->pmOnce, "一次性定时播放", w.Form->EditOnce()},
+                     {w.Form->pmDay, "每天定时播放", w.Form->EditDay()},
+                     {w.Form->pmWeek, "每周定时播放", w.Form->EditWeek()},
+                     {w.Form->pmMonth, "每月定时播放", w.Form->EditMonth()},
+                     {w.Form->pmHoliday, "排除节假日", w.Form->EditHoliday()}};
+        for (const auto &m : menus) {
+            QDialog *editor = m.Editor;
+            QVERIFY(!editor->isVisible());
+            w.Command(m.Menu, "添加");
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->parent(), w.Form.get());
+            QCOMPARE(editor->windowTitle(), "添加: " + m.Kind);
+            QVERIFY(!editor->isModal());
+            auto *ok = editor->findChild<QPushButton *>(m.Kind == "排除节假日" ? "btnOk" : "btnOK");
+            QCOMPARE(ok->text(), QStringLiteral("添加"));
+            QVERIFY(ok->isDefault());
+            // Escape only hides it; the same window comes back.
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(!editor->isVisible());
+            w.Command(m.Menu, "添加");
+            QVERIFY(editor->isVisible());
+            editor->close();
+        }
+        // Without a focused row "修改" shows nothing.
+        w.Command(w.Form->pmDay, "修改");
+        QVERIFY(!w.Form->EditDay()->isVisible());
+        QVERIFY(w.Form->tmrCheckPlan->isActive());
+        QCOMPARE(w.Form->EditOnce()->size(), QSize(580, 472));
+        QCOMPARE(w.Form->EditHoliday()->size(), QSize(359, 222));
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("weekday");
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("rangeDays"); // -1 no range, else end = begin + days
+        QTest::addColumn<QString>("message");
+        const QString m = "/m/bell.mp3";
+        QTest::newRow("blank name") << "day" << "   " << true << "" << "08:00:00" << "08:00:00" << -1
+                                    << "提示: 请填写计划名称！";
+        QTest::newRow("weekly without a day") << "week" << "x" << false << m << "08:00:00" << "09:00:00" << -1
+                                              << "提示: 请至少选择一天！";
+        QTest::newRow("weekly blank name first") << "week" << "" << false << "" << "08:00:00" << "09:00:00"
+                                                 << -1 << "提示: 请填写计划名称！";
+        QTest::newRow("blank music") << "month" << "x" << true << "   " << "08:00:00" << "09:00:00" << -1
+                                     << "提示: 请输入播放内容！";
+        QTest::newRow("equal times") << "day" << "x" << true << m << "08:00:00" << "08:00:00" << -1
+                                     << "提示: 【结束时间】必须大于【开始时间】！";
+        QTest::newRow("across midnight") << "once" << "x" << true << m << "23:59:50" << "00:00:10" << -1
+                                         << "提示: 【结束时间】必须大于【开始时间】！";
+        QTest::newRow("range reversed") << "week" << "x" << true << m << "08:00:00" << "09:00:00" << -2
+                                        << "提示: 必须【开始日期】<=【结束日期】！";
+        QTest::newRow("range one day") << "day" << "x" << true << m << "08:00:00" << "09:00:00" << 0
+                                       << "提示: 添加成功！";
+    }
+    // The checks run in order; the first that fails shows its message and
+    // nothing is written.
+    void validation()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, weekday);
+        QFETCH(QString, music);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(int, rangeDays);
+        QFETCH(QString, message);
+        TWindow w;
+        TfrmEditPlan *editor = kind == "once"   ? static_cast<TfrmEditPlan *>(w.Form->EditOnce())
+                               : kind == "day"  ? static_cast<TfrmEditPlan *>(w.Form->EditDay())
+                               : kind == "week" ? static_cast<TfrmEditPlan *>(w.Form->EditWeek())
+                                                : static_cast<TfrmEditPlan *>(w.Form->EditMonth());
+        editor->btnOK->setText("添加");
+        editor->show();
+        editor->edtPlanName->setText(name);
+        if (kind == "week" && weekday)
+            w.Form->EditWeek()->chk[2]->setChecked(true);
+        editor->edtMusicUrl->setText(music);
+        SetTimes(editor, begin, end);
+        if (rangeDays != -2 && rangeDays < 0) {
+            editor->chkLimitDate->setChecked(false);
+        } else {
+            editor->chkLimitDate->setChecked(true);
+            editor->deLimitBeginDate->setDate(QDate(2017, 6, 10));
+            editor->deLimitEndDate->setDate(QDate(2017, 6, 10).addDays(rangeDays == -2 ? -1 : rangeDays));
+        }
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QCOMPARE(editor->lblMsg->text(), message);
+        QCOMPARE(w.PlanCount(), message == "提示: 添加成功！" ? 1 : 0);
+        QVERIFY(editor->isVisible());
+        if (message == "提示: 添加成功！") {
+            const TStoredPlan stored = StoredPlans().first();
+            QCOMPARE(stored.LimitBegin, QStringLiteral("2017-06-10"));
+            QCOMPARE(stored.LimitEnd, QStringLiteral("2017-06-10"));
+        }
+    }
+
+    void durationLabel_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("an hour and a half") << "08:00:00" << "09:30:00" << "持续时长: 01:30:00";
+        QTest::newRow("one second") << "08:00:00" << "08:00:01" << "持续时长: 00:00:01";
+        QTest::newRow("equal") << "08:00:00" << "08:00:00" << "持续时长:【结束时间】必须大于【开始时间】！";
+        QTest::newRow("across midnight") << "23:59:50" << "00:00:10" << "持续时长:【结束时间】必须大于【开始时间】！";
+    }
+    void durationLabel()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(QString, label);
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        QCOMPARE(editor->lblPlanLong->text(), QStringLiteral("持续时长:"));
+        QCOMPARE(editor->cbbBeginHour->count(), 24);
+        QCOMPARE(editor->cbbEndSecond->currentText(), QStringLiteral("00"));
+        SetTimes(editor, begin, end);
+        QCOMPARE(editor->lblPlanLong->text(), label);
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two mp3 files") << QStringList{"/a/one.mp3", "/a/two.mp3"} << "/a/two.mp3" << "";
+        QTest::newRow("text before mp3") << QStringList{"/a/notes.txt", "/a/two.mp3"} << "/old.mp3"
+                                         << "提示: 只能选择mp3！";
+        QTest::newRow("mp3 before text") << QStringList{"/a/one.mp3", "/a/notes.txt", "/a/two.mp3"}
+                                         << "/a/one.mp3" << "提示: 只能选择mp3！";
+        QTest::newRow("capital extension") << QStringList{"/a/上课 铃's.MP3"} << "/a/上课 铃's.MP3" << "";
+        QTest::newRow("no extension") << QStringList{"/a/mp3"} << "/old.mp3" << "提示: 只能选择mp3！";
+    }
+    // Dropped files are taken one by one in drop order.
+    void drops()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, music);
+        QFETCH(QString, message);
+        TWindow w;
+        TfrmEditMonth *editor = w.Form->EditMonth();
+        editor->show();
+        editor->edtMusicUrl->setText("/old.mp3");
+        Drop(editor, files);
+        QCOMPARE(editor->edtMusicUrl->text(), music);
+        QCOMPARE(editor->lblMsg->text(), message);
+    }
+
+    // The file dialog answered by the user: chosen, then cancelled.
+    void fileDialog()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        editor->show();
+        const QString chosen = w.Folder.Path() + "/铃声.MP3";
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        for (const bool accept : {true, false}) {
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog->nameFilters().first().contains("*.MP3"));
+                if (accept) {
+                    dialog->selectFile(chosen);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                } else {
+                    dialog->reject();
+                }
+            });
+            QTest::mouseClick(editor->btnSelectFile, Qt::LeftButton);
+            QCOMPARE(editor->edtMusicUrl->text(), chosen);
+        }
+    }
+
+    void playDates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("playDate");
+        QTest::newRow("once") << "once" << "2017-05-20";
+        QTest::newRow("daily") << "day" << "每天";
+        QTest::newRow("weekly mon wed sun") << "week" << "周一、三、日";
+        QTest::newRow("weekly all days") << "week" << "周一、二、三、四、五、六、日";
+        QTest::newRow("weekly tue sun") << "week" << "周二、日";
+        QTest::newRow("monthly 9") << "month" << "每月 9 号";
+        QTest::newRow("monthly 31") << "month" << "每月 31 号";
+    }
+    // Each kind writes its play date, and reads it back from the grid row
+    // into its controls for a change.
+    void playDates()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, playDate);
+        TWindow w;
+        TfrmEditPlan *editor = nullptr;
+        QMenu *menu = nullptr;
+        TGridView *grid = nullptr;
+        if (kind == "once") {
+            editor = w.Form->EditOnce();
+            w.Form->EditOnce()->deDate->setDate(StrToDate(playDate));
+            menu = w.Form->pmOnce;
+            grid = w.Form->vstOnce;
+        } else if (kind == "day") {
+            editor = w.Form->EditDay();
+            menu = w.Form->pmDay;
+            grid = w.Form->vstDay;
+        } else if (kind == "week") {
+            editor = w.Form->EditWeek();
+            for (int i = 0; i < 7; ++i)
+                w.Form->EditWeek()->chk[size_t(i)]->setChecked(playDate.contains(WeekdayChars()[size_t(i)]));
+            menu = w.Form->pmWeek;
+            grid = w.Form->vstWeek;
+        } else {
+            editor = w.Form->EditMonth();
+            Choose(w.Form->EditMonth()->cbbDay, playDate.mid(3, playDate.size() - 5));
+            menu = w.Form->pmMonth;
+            grid = w.Form->vstMonth;
+        }
+        w.Command(menu, "添加");
+        editor->edtPlanName->setText("Tom's plan");
+        editor->edtMusicUrl->setText("  /音乐/a b.mp3 ");
+        SetTimes(editor, "08:00:00", "08:45:30");
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        const TStoredPlan stored = StoredPlans().first();
+        QCOMPARE(stored.PlayDate, playDate);
+        QCOMPARE(stored.Name, QStringLiteral("Tom's plan"));
+        QCOMPARE(stored.Status, cStatusEnabled);
+        QCOMPARE(stored.Music, QStringLiteral("/音乐/a b.mp3"));
+        QCOMPARE(stored.Begin, QStringLiteral("08:00:00"));
+        QCOMPARE(stored.End, QStringLiteral("08:45:30"));
+        QCOMPARE(stored.LimitBegin, cNoLimit);
+        // The grid shows it at once, and the name box is empty for the next.
+        QCOMPARE(grid->Model()->RowCount(), 1);
+        QCOMPARE(grid->Model()->GetCell(PlanCell::PlayDate, 0), playDate);
+        QVERIFY(editor->edtPlanName->text().isEmpty());
+        if (kind == "week")
+            for (QCheckBox *box : w.Form->EditWeek()->chk)
+                QVERIFY(!box->isChecked());
+        editor->close();
+
+        // Load it back for a change, after the controls were moved away.
+        SetTimes(editor, "01:02:03", "04:05:06");
+        if (kind == "month")
+            Choose(w.Form->EditMonth()->cbbDay, "1");
+        w.Focus(grid, 0);
+        w.Command(menu, "修改");
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->btnOK->text(), QStringLiteral("修改"));
+        QCOMPARE(editor->edtPlanName->text(), QStringLiteral("Tom's plan"));
+        QCOMPARE(editor->cbbBeginMinute->currentText(), QStringLiteral("00"));
+        QCOMPARE(editor->cbbEndMinute->currentText(), QStringLiteral("45"));
+        QCOMPARE(editor->cbbEndSecond->currentText(), QStringLiteral("30"));
+        if (kind == "once")
+            QCOMPARE(w.Form->EditOnce()->deDate->date(), StrToDate(playDate));
+        if (kind == "week")
+            for (int i = 0; i < 7; ++i)
+                QCOMPARE(w.Form->EditWeek()->chk[size_t(i)]->isChecked(),
+                         playDate.contains(WeekdayChars()[size_t(i)]));
+        if (kind == "month")
+            QCOMPARE(w.Form->EditMonth()->cbbDay->currentText(), playDate.mid(3, playDate.size() - 5));
+        QVERIFY(!editor->chkLimitDate->isChecked());
+        QVERIFY(!editor->deLimitBeginDate->isEnabled());
+    }
+
+    // A change is written with the user's values, keeps type and status,
+    // reports in the information box and closes the window.
+    void change()
+    {
+        TWindow w;
+        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeWeek, "", "old", "周一", "08:00:00", "09:00:00",
+                                           "/m.mp3", "2017-05-01", "2017-05-31"})));
+        QVERIFY(SqlUpdate(SqlSetPlanStatusById(cStatusDisabled, "1")));
+        w.Form->GetPlanList(w.Form->FVSTWeek, cPlanTypeWeek);
+        w.Focus(w.Form->vstWeek, 0);
+        w.Command(w.Form->pmWeek, "修改");
+        TfrmEditWeek *editor = w.Form->EditWeek();
+        QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 每周定时播放"));
+        QVERIFY(editor->chkLimitDate->isChecked());
+        QVERIFY(editor->deLimitBeginDate->isEnabled());
+        QCOMPARE(editor->deLimitEndDate->date(), QDate(2017, 5, 31));
+        QCOMPARE(editor->lblPlanLong->text(), QStringLiteral("持续时长: 01:00:00"));
+        editor->edtPlanName->setText("new 'name'");
+        editor->chk[4]->setChecked(true);
+        editor->chkLimitDate->setChecked(false);
+        w.Boxes.Queue(QMessageBox::Ok);
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QCOMPARE(w.Boxes.Seen.size(), 1);
+        QCOMPARE(w.Boxes.Seen[0].Text, QStringLiteral("修改成功！"));
+        QCOMPARE(w.Boxes.Seen[0].Title, QStringLiteral("完成"));
+        QVERIFY(!editor->isVisible());
+        const TStoredPlan stored = StoredPlans().first();
+        QCOMPARE(stored.Name, QStringLiteral("new 'name'"));
+        QCOMPARE(stored.PlayDate, QStringLiteral("周一、五"));
+        QCOMPARE(stored.Status, cStatusDisabled);
+        QCOMPARE(stored.Type, cPlanTypeWeek);
+        QCOMPARE(stored.LimitBegin, cNoLimit);
+        QCOMPARE(w.Form->FVSTWeek->GetCell(PlanCell::PlanName, 0), QStringLiteral("new 'name'"));
+        // The weekly window was cleared before it closed.
+        QVERIFY(editor->edtPlanName->text().isEmpty());
+        QVERIFY(!editor->chk[0]->isChecked());
+        // A daily change leaves the name in place.
+        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeDay, "", "daily", "每天", "08:00:00", "09:00:00",
+                                           "/m.mp3", cNoLimit, cNoLimit})));
+        w.Form->GetPlanList(w.Form->FVSTDay, cPlanTypeDay);
+        w.Focus(w.Form->vstDay, 0);
+        w.Command(w.Form->pmDay, "修改");
+        w.Boxes.Queue(QMessageBox::Ok);
+        QTest::mouseClick(w.Form->EditDay()->btnOK, Qt::LeftButton);
+        QCOMPARE(w.Form->EditDay()->edtPlanName->text(), QStringLiteral("daily"));
+        QVERIFY(!w.Form->EditDay()->isVisible());
+    }
+
+    // A name is taken only within its kind, among enabled and disabled
+    // plans; adding again needs only a new name.
+    void names()
+    {
+        TWindow w;
+        TfrmEditDay *day = w.Form->EditDay();
+        w.Command(w.Form->pmDay, "添加");
+        day->edtPlanName->setText("Tom's bell");
+        day->edtMusicUrl->setText("/m.mp3");
+        SetTimes(day, "08:00:00", "08:01:00");
+        QTest::mouseClick(day->btnOK, Qt::LeftButton);
+        QCOMPARE(day->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        day->edtPlanName->setText("Tom's bell");
+        QTest::mouseClick(day->btnOK, Qt::LeftButton);
+        QCOMPARE(day->lblMsg->text(), QStringLiteral("提示: 此计划名称已存在: Toms bell"));
+        day->edtPlanName->setText("second");
+        QTest::mouseClick(day->btnOK, Qt::LeftButton);
+        QCOMPARE(day->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        QCOMPARE(w.Form->FVSTDay->RowCount(), 2);
+
+        TfrmEditMonth *month = w.Form->EditMonth();
+        w.Command(w.Form->pmMonth, "添加");
+        month->edtPlanName->setText("Tom's bell");
+        month->edtMusicUrl->setText("/m.mp3");
+        SetTimes(month, "08:00:00", "08:01:00");
+        QTest::mouseClick(month->btnOK, Qt::LeftButton);
+        QCOMPARE(month->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        QCOMPARE(w.PlanCount(), 3);
+    }
+
+    // A one-time plan stores no date range, whatever the range controls show.
+    void oneTimeHasNoRange()
+    {
+        TWindow w;
+        TfrmEditOnce *editor = w.Form->EditOnce();
+        QVERIFY(!editor->chkLimitDate->isEnabled());
+        QCOMPARE(editor->deDate->date(), cToday);
+        editor->chkLimitDate->setChecked(true);
+        editor->deLimitBeginDate->setDate(QDate(2017, 6, 1));
+        editor->deLimitEndDate->setDate(QDate(2017, 5, 1));
+        w.Command(w.Form->pmOnce, "添加");
+        editor->chkLimitDate->setChecked(false);
+        editor->edtPlanName->setText("once");
+        editor->edtMusicUrl->setText("/m.mp3");
+        SetTimes(editor, "08:00:00", "08:01:00");
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        const TStoredPlan stored = StoredPlans().first();
+        QCOMPARE(stored.LimitBegin, cNoLimit);
+        QCOMPARE(stored.LimitEnd, cNoLimit);
+        QCOMPARE(stored.PlayDate, QStringLiteral("2017-05-01"));
+    }
+
+    // The message returns to "提示: " five ticks after the first OK of a
+    // series; a later OK does not restart the count.
+    void messageReset()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command(w.Form->pmDay, "添加");
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 请填写计划名称！"));
+        QVERIFY(editor->tmrAutoCleanMsg->isActive());
+        editor->tmrAutoCleanMsgTimer();
+        editor->tmrAutoCleanMsgTimer();
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        editor->tmrAutoCleanMsgTimer();
+        editor->tmrAutoCleanMsgTimer();
+        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 请填写计划名称！"));
+        editor->tmrAutoCleanMsgTimer();
+        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: "));
+        QVERIFY(!editor->tmrAutoCleanMsg->isActive());
+        // A drop's message stays until a count started by OK runs out.
+        Drop(editor, {"/a/notes.txt"});
+        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 只能选择mp3！"));
+        QVERIFY(!editor->tmrAutoCleanMsg->isActive());
+    }
+
+    void monthlyDayList()
+    {
+        TWindow w;
+        TfrmEditMonth *editor = w.Form->EditMonth();
+        QCOMPARE(editor->cbbDay->count(), 31);
+        QCOMPARE(editor->cbbDay->itemText(0), QStringLiteral("1"));
+        QCOMPARE(editor->cbbDay->itemText(30), QStringLiteral("31"));
+        QCOMPARE(editor->cbbDay->currentText(), QStringLiteral("1"));
+        editor->show();
+        editor->cbbDay->setFocus();
+        QTest::keyClick(editor->cbbDay, Qt::Key_A);
+        QCOMPARE(editor->cbbDay->currentText(), QStringLiteral("1"));
+        QTest::keyClicks(editor->cbbDay, "9");
+        QCOMPARE(editor->cbbDay->currentText(), QStringLiteral("9"));
+    }
+
+    // A plan added in the editor is seen by the scheduler at once.
+    void addedPlanIsScheduled()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command(w.Form->pmDay, "添加");
+        editor->edtPlanName->setText("next minute");
+        editor->edtMusicUrl->setText("/m.mp3");
+        SetTimes(editor, "07:01:00", "07:02:00");
+        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        w.Clock.SetNow(QDateTime(cToday, QTime(7, 1, 0)));
+        w.Form->tmrCheckPlanTimer();
+        QCOMPARE(w.Form->FVSTPlaying->GetCell(PlanCell::PlanName, 0), QStringLiteral("next minute"));
+    }
+
+    void holidayEditor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank name") << "  " << -3 << "提示: 请填写节假日名称！";
+        QTest::newRow("end before begin") << "x" << -1 << "提示: 【结束日期】不能小于【开始日期】！";
+        QTest::newRow("name taken, even disabled") << "Tom's day" << 0 << "此节假日名称已存在: Toms day";
+        QTest::newRow("one day") << "new" << 0 << "添加成功！";
+        QTest::newRow("a week") << "国庆节" << 6 << "添加成功！";
+    }
+    void holidayEditor()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, days);
+        QFETCH(QString, message);
+        TWindow w;
+        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusDisabled, "Tom's day", "2017-01-01", "2017-01-01"})));
+        w.Command(w.Form->pmHoliday, "添加");
+        TfrmEditHoliday *editor = w.Form->EditHoliday();
+        editor->edtHolidayName->setText(name);
+        editor->deBeginDate->setDate(QDate(2017, 10, 1));
+        editor->deEndDate->setDate(QDate(2017, 10, 1).addDays(days));
+        QTest::mouseClick(editor->btnOk, Qt::LeftButton);
+        QCOMPARE(editor->lblMsg->text(), message);
+        auto table = SqlQuery(TSql().Add("select * from tb_Holiday order by ID"));
+        QCOMPARE(table->RowCount(), message == "添加成功！" ? 2 : 1);
+        if (message == "添加成功！") {
+            table->Next();
+            QCOMPARE(table->FieldAsString("Status"), cStatusEnabled);
+            QCOMPARE(table->FieldAsString("HolidayName"), name);
+            QCOMPARE(table->FieldAsString("EndDate"), QDate(2017, 10, 1).addDays(days).toString("yyyy-MM-dd"));
+            QVERIFY(editor->edtHolidayName->text().isEmpty());
+            QCOMPARE(editor->deBeginDate->date(), QDate(2017, 10, 1));
+            QCOMPARE(w.Form->FVSTHoliday->RowCount(), 2);
+        }
+    }
+
+    // A change keeps the holiday's status and may take another's name.
+    void holidayChange()
+    {
+        TWindow w;
+        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusDisabled, "a", "2017-01-01", "2017-01-02"})));
+        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "b", "2017-02-01", "2017-02-02"})));
+        w.Form->GetHolidayList();
+        w.Focus(w.Form->vstHoliday, 0);
+        w.Command(w.Form->pmHoliday, "修改");
+        TfrmEditHoliday *editor = w.Form->EditHoliday();
+        QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 排除节假日"));
+        QCOMPARE(editor->edtHolidayName->text(), QStringLiteral("a"));
+        QCOMPARE(editor->deEndDate->date(), QDate(2017, 1, 2));
+        editor->edtHolidayName->setText("b");
+        w.Boxes.Queue(QMessageBox::Ok);
+        QTest::mouseClick(editor->btnOk, Qt::LeftButton);
+        QCOMPARE(w.Boxes.Seen.value(0).Text, QStringLiteral("修改成功！"));
+        QVERIFY(!editor->isVisible());
+        auto table = SqlQuery(TSql().Add("select * from tb_Holiday order by ID"));
+        QCOMPARE(table->FieldAsString("HolidayName"), QStringLiteral("b"));
+        QCOMPARE(table->FieldAsString("Status"), cStatusDisabled);
+        // "添加" right after shows what the change left, with its caption.
+        w.Command(w.Form->pmHoliday, "添加");
+        QCOMPARE(editor->windowTitle(), QStringLiteral("添加: 排除节假日"));
+        QCOMPARE(editor->edtHolidayName->text(), QStringLiteral("b"));
+    }
+
+    // A row whose date cannot be read stops the change: no window shown.
+    void badDateInRow()
+    {
+        TWindow w;
+        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeOnce, "", "bad", "2017-02-30", "08:00:00", "09:00:00",
+                                           "/m.mp3", cNoLimit, cNoLimit})));
+        w.Form->GetPlanList(w.Form->FVSTOnce, cPlanTypeOnce);
+        w.Focus(w.Form->vstOnce, 0);
+        w.Command(w.Form->pmOnce, "修改");
+        QTRY_COMPARE(w.Boxes.Seen.size(), 1);
+        QCOMPARE(w.Boxes.Seen[0].Text, QStringLiteral("'2017-02-30' is not a valid date"));
+        QVERIFY(!w.Form->EditOnce()->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestEditors test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_Editors.moc"
