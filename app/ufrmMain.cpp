@@ -1,6 +1,13 @@
 #include "app/ufrmMain.h"
 
+#include "app/Addresses.h"
 #include "app/Images.h"
+#include "engine/PowerSchedule.h"
+#include "forms/ufrmSetting.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/AppFolder.h"
+#include "platform/Autostart.h"
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
@@ -16,6 +23,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -52,6 +62,8 @@ const QString cTabDay = QStringLiteral("【每天定时播放】");
 const QString cTabWeek = QStringLiteral("【每周定时播放】");
 const QString cTabMonth = QStringLiteral("【每月定时播放】");
 const QString cTabHoliday = QStringLiteral("〖排除节假日〗");
+// The end of the questions before deleting all plans or holidays.
+const QString cAskDeleteTail = QStringLiteral("删除后不能恢复！\r\r选择【是】继续删除，选择【否】取消操作。");
 // The holiday editor's kind in its captions.
 const QString cHolidayKind = QStringLiteral("排除节假日");
 
@@ -479,6 +491,8 @@ void TfrmMain::CreateEngine()
     tmrMusicPlayTime = FPlayback->tmrMusicPlayTime;
     connect(tmrMusicPlayTime, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrMusicPlayTimeTimer(); }); });
     connect(FPlayback, &TPlayback::DisplayChanged, this, &TfrmMain::ShowPlayback);
+    FPowerSchedule = new TPowerSchedule(this);
+    FPowerSchedule->AskConfirm = ::AskConfirm;
 }
 
 void TfrmMain::ShowPlayback()
@@ -501,6 +515,12 @@ void TfrmMain::FormShow()
     GetOncePlayingList();
     ShowLog(true);
     pgcPlan->setCurrentIndex(0);
+    GetSetting();
+}
+
+void TfrmMain::GetSetting()
+{
+    FPowerSchedule->GetSetting();
 }
 
 void TfrmMain::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType)
@@ -645,7 +665,10 @@ void TfrmMain::tmrMusicPlayTimeTimer()
     FPlayback->tmrMusicPlayTimeTimer();
 }
 
-void TfrmMain::tmrShutdownTimer() {}
+void TfrmMain::tmrShutdownTimer()
+{
+    FPowerSchedule->tmrShutdownTimer();
+}
 
 void TfrmMain::btnPlayClick(QObject *ASender)
 {
@@ -664,7 +687,22 @@ void TfrmMain::trckbrRightChange()
     WaveOutSetVolume((volume & 0x0000FFFFu) | ((quint32(trckbrRight->value()) * 256u) << 16));
 }
 
-void TfrmMain::btnSettingClick() {}
+TfrmSetting *TfrmMain::Setting()
+{
+    if (!frmSetting) {
+        frmSetting = new TfrmSetting(this);
+        frmSetting->OnSaved = [this] { GetSetting(); };
+    }
+    return frmSetting;
+}
+
+void TfrmMain::btnSettingClick()
+{
+    TfrmSetting *setting = Setting();
+    setting->show();
+    setting->raise();
+    setting->activateWindow();
+}
 
 TfrmEditOnce *TfrmMain::EditOnce()
 {
@@ -715,10 +753,12 @@ void ShowEditor(QWidget *AEditor, const QString &ACaption)
 } // namespace
 
 void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
-                             const std::function<TfrmEditPlan *()> &AEditor)
+                             TVirtualTreeAdapter *AAdapter, const std::function<TfrmEditPlan *()> &AEditor)
 {
     const QString caption = ASender->text();
-    if (caption == cMniAdd) {
+    if (caption == cMniListen) {
+        TestListen(AGrid);
+    } else if (caption == cMniAdd) {
         TfrmEditPlan *editor = AEditor();
         editor->btnOK->setText(cBtnAdd);
         ShowEditor(editor, cMniAdd + QStringLiteral(": ") + APlanType);
@@ -730,27 +770,39 @@ void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridVi
         editor->InitData(row);
         editor->btnOK->setText(cBtnEdit);
         ShowEditor(editor, cMniEdit + QStringLiteral(": ") + APlanType);
+    } else if (caption == cMniDelete) {
+        DeletePlans(APlanType, AGrid, true, AAdapter);
+    } else if (caption == cMniEnable) {
+        SetFocusedPlanStatus(APlanType, AGrid, cStatusEnabled, AAdapter);
+    } else if (caption == cMniDisable) {
+        SetFocusedPlanStatus(APlanType, AGrid, cStatusDisabled, AAdapter);
+    } else if (caption == cMniEnableAll) {
+        SetAllPlansStatus(APlanType, AAdapter, cStatusEnabled);
+    } else if (caption == cMniDisableAll) {
+        SetAllPlansStatus(APlanType, AAdapter, cStatusDisabled);
+    } else if (caption == cMniDeleteAll) {
+        DeletePlans(APlanType, AGrid, false, AAdapter);
     }
 }
 
 void TfrmMain::mniOnceClick(QAction *ASender)
 {
-    PlanMenuClick(ASender, cPlanTypeOnce, vstOnce, [this] { return EditOnce(); });
+    PlanMenuClick(ASender, cPlanTypeOnce, vstOnce, FVSTOnce, [this] { return EditOnce(); });
 }
 
 void TfrmMain::mniDayClick(QAction *ASender)
 {
-    PlanMenuClick(ASender, cPlanTypeDay, vstDay, [this] { return EditDay(); });
+    PlanMenuClick(ASender, cPlanTypeDay, vstDay, FVSTDay, [this] { return EditDay(); });
 }
 
 void TfrmMain::mniWeekClick(QAction *ASender)
 {
-    PlanMenuClick(ASender, cPlanTypeWeek, vstWeek, [this] { return EditWeek(); });
+    PlanMenuClick(ASender, cPlanTypeWeek, vstWeek, FVSTWeek, [this] { return EditWeek(); });
 }
 
 void TfrmMain::mniMonthClick(QAction *ASender)
 {
-    PlanMenuClick(ASender, cPlanTypeMonth, vstMonth, [this] { return EditMonth(); });
+    PlanMenuClick(ASender, cPlanTypeMonth, vstMonth, FVSTMonth, [this] { return EditMonth(); });
 }
 
 void TfrmMain::mniHolidayClick(QAction *ASender)
@@ -768,6 +820,18 @@ void TfrmMain::mniHolidayClick(QAction *ASender)
         editor->InitData(row);
         editor->btnOk->setText(cBtnEdit);
         ShowEditor(editor, cMniEdit + QStringLiteral(": ") + cHolidayKind);
+    } else if (caption == cMniDelete) {
+        DeleteHolidays(true);
+    } else if (caption == cMniEnable) {
+        SetHolidayStatus(true, true);
+    } else if (caption == cMniDisable) {
+        SetHolidayStatus(false, true);
+    } else if (caption == cMniEnableAll) {
+        SetHolidayStatus(true, false);
+    } else if (caption == cMniDisableAll) {
+        SetHolidayStatus(false, false);
+    } else if (caption == cMniDeleteAll) {
+        DeleteHolidays(false);
     }
 }
 
@@ -787,7 +851,100 @@ void TfrmMain::mniLogClick(QAction *ASender)
         FRunLog->DeleteAllLog();
 }
 
-void TfrmMain::mniMenuClick(QAction *) {}
+void TfrmMain::mniMenuClick(QAction *ASender)
+{
+    const QString caption = ASender->text();
+    if (caption == cMniWebSite)
+        QDesktopServices::openUrl(QUrl(cWebSiteUrl));
+    else if (caption == cMniContactWangWang)
+        QDesktopServices::openUrl(QUrl(cWangWangUrl));
+    else if (caption == cMniContactQQ)
+        QDesktopServices::openUrl(QUrl(cQQUrl));
+    else if (caption == cMniCreateShortcut)
+        CreateDesktopShortcut();
+}
+
+void TfrmMain::CreateDesktopShortcut()
+{
+    // The launcher's picture is kept beside the executable.
+    const QString exe = AppExeName();
+    const QString icon = QFileInfo(exe).absolutePath() + QStringLiteral("/TimingPlayMusic.png");
+    if (!QFileInfo::exists(icon))
+        ProgramIcon().pixmap(64, 64).save(icon, "PNG");
+    WriteDesktopShortcut(cProductTitle + ' ' + cVersionText.left(5) + QStringLiteral(".desktop"), cProductTitle,
+                         exe, QFileInfo::exists(icon) ? icon : QString());
+}
+
+void TfrmMain::TestListen(TGridView *AGrid)
+{
+    const int row = AGrid->FocusedRow();
+    if (row < 0)
+        return;
+    PlayMusic(AGrid->Model()->GetCell(PlanCell::MusicUrl, row));
+}
+
+void TfrmMain::DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly,
+                           TVirtualTreeAdapter *AAdapter)
+{
+    const QString question = QStringLiteral("即将删除【") + APlanType + QStringLiteral("】的全部计划，") +
+                             cAskDeleteTail;
+    if (!AFocusedOnly && !AskConfirm(question))
+        return;
+    QString id;
+    if (AFocusedOnly) {
+        const int row = AGrid->FocusedRow();
+        if (row < 0)
+            return;
+        id = AGrid->Model()->GetCell(PlanCell::ID, row);
+    }
+    SqlDelete(SqlDeletePlans(APlanType, id));
+    GetPlanList(AAdapter, APlanType);
+}
+
+void TfrmMain::DeleteHolidays(bool AFocusedOnly)
+{
+    const QString question = QStringLiteral("即将删除【排除节假日】的全部记录，") + cAskDeleteTail;
+    if (!AFocusedOnly && !AskConfirm(question))
+        return;
+    QString id;
+    if (AFocusedOnly) {
+        const int row = vstHoliday->FocusedRow();
+        if (row < 0)
+            return;
+        id = FVSTHoliday->GetCell(HolidayCell::ID, row);
+    }
+    SqlDelete(SqlDeleteHolidays(id));
+    GetHolidayList();
+}
+
+void TfrmMain::SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid, const QString &AStatus,
+                                    TVirtualTreeAdapter *AAdapter)
+{
+    const int row = AGrid->FocusedRow();
+    if (row < 0)
+        return;
+    if (SqlUpdate(SqlSetFocusedPlanStatus(AStatus, AGrid->Model()->GetCell(PlanCell::ID, row))))
+        GetPlanList(AAdapter, APlanType);
+}
+
+void TfrmMain::SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter, const QString &AStatus)
+{
+    if (SqlUpdate(SqlSetAllPlansStatus(AStatus, APlanType)))
+        GetPlanList(AAdapter, APlanType);
+}
+
+void TfrmMain::SetHolidayStatus(bool AEnable, bool AFocusedOnly)
+{
+    QString id;
+    if (AFocusedOnly) {
+        const int row = vstHoliday->FocusedRow();
+        if (row < 0)
+            return;
+        id = FVSTHoliday->GetCell(HolidayCell::ID, row);
+    }
+    if (SqlUpdate(SqlSetHolidayStatus(AEnable, id)))
+        GetHolidayList();
+}
 
 void TfrmMain::FormCloseQuery(bool &ACanClose)
 {

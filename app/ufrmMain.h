@@ -26,6 +26,8 @@ class TfrmEditOnce;
 class TfrmEditPlan;
 class TfrmEditWeek;
 class TPlayback;
+class TPowerSchedule;
+class TfrmSetting;
 class TRunLog;
 class TScheduler;
 
@@ -123,6 +125,20 @@ public:
     void mniStopThisPlanClick(QAction *ASender);
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);
+
+    // Commands of the grid menus
+    void TestListen(TGridView *AGrid);
+    void DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly, TVirtualTreeAdapter *AAdapter);
+    void DeleteHolidays(bool AFocusedOnly);
+    void SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid, const QString &AStatus,
+                              TVirtualTreeAdapter *AAdapter);
+    void SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter, const QString &AStatus);
+    void SetHolidayStatus(bool AEnable, bool AFocusedOnly);
+    void CreateDesktopShortcut();
+    // The power schedule from the configuration file.
+    void GetSetting();
+    TPowerSchedule *PowerSchedule() const { return FPowerSchedule; }
+    TfrmSetting *Setting();
 
     // The editors, created on first use and kept.
     TfrmEditOnce *EditOnce();
@@ -222,7 +238,7 @@ private:
     void CreateEngine();
     // The commands of a plan grid's menu, by caption.
     void PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
-                       const std::function<TfrmEditPlan *()> &AEditor);
+                       TVirtualTreeAdapter *AAdapter, const std::function<TfrmEditPlan *()> &AEditor);
     void ShowPlayback();
 
     std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
@@ -234,5 +250,7 @@ private:
     TfrmEditWeek *frmEditWeek = nullptr;
     TfrmEditMonth *frmEditMonth = nullptr;
     TfrmEditHoliday *frmEditHoliday = nullptr;
+    TfrmSetting *frmSetting = nullptr;
+    TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;
 };

@@ -1,16 +1,42 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 // The configuration file of the program, resolved against the program folder.
 inline const QString cConfigFile = QStringLiteral("Data/Config.ini");
 inline const QString cIniSection = QStringLiteral("Main");
+// Booleans are stored as these texts.
+inline const QString cIniTrue = QStringLiteral("-1");
+inline const QString cIniFalse = QStringLiteral("0");
 
 // The file used for AFile: the program folder's configuration file when AFile
 // names it, AFile itself otherwise.
 QString IniFilePath(const QString &AFile);
 
+// Every call opens the file anew and closes it again. Sections and keys are
+// found regardless of letter case, as the Windows profile functions do.
+
 // The text of AKey in ASection, or ADefault when the file, section or key is
-// missing. Sections and keys are found regardless of letter case.
+// missing.
 QString IniReadString(const QString &ASection, const QString &AKey, const QString &ADefault,
                       const QString &AFile = cConfigFile);
+// An integer (decimal, or hexadecimal after "0x") other than 0 is true; a
+// value that is no integer, or none, gives ADefault.
+bool IniReadBool(const QString &ASection, const QString &AKey, bool ADefault,
+                 const QString &AFile = cConfigFile);
+// A time of day; ADefault when the key is missing, empty or not a time.
+QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &AFile = cConfigFile,
+                  const QTime &ADefault = QTime(0, 0, 0));
+// Writes one key, creating the file (not its folder) when missing and keeping
+// every other key. False when the file cannot be written.
+bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
+                    const QString &AFile = cConfigFile);
+
+// The program's start with the user's session. AKeyPath names where the
+// entry lives on Windows and is kept only for the callers' sake; here the
+// entry is a desktop file in the user's autostart folder.
+// False when the entry cannot be written.
+bool RegWriteString(const QString &AKeyPath, const QString &AName, const QString &AValue);
+// True when the entry was there and has been removed.
+bool RegDeleteValue(const QString &AKeyPath, const QString &AName);

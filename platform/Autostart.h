@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The desktop-entry files that stand for the Windows shell's start-up entry
+// and desktop shortcut.
+
+// Quotes a path for the Exec key of a desktop entry.
+QString DesktopExecQuote(const QString &APath);
+// The user's autostart folder ($XDG_CONFIG_HOME/autostart, ~/.config when
+// unset).
+QString AutostartFolder();
+// The autostart entry AName.desktop that starts AExecutable. False when the
+// folder cannot be created or the file cannot be written.
+bool WriteAutostartEntry(const QString &AName, const QString &AExecutable);
+bool RemoveAutostartEntry(const QString &AName);
+// A launcher on the user's desktop: AFileName in the desktop folder, made
+// executable. False when it cannot be written.
+bool WriteDesktopShortcut(const QString &AFileName, const QString &ATitle, const QString &AExecutable,
+                          const QString &AIconFile);
+QString DesktopFolder();

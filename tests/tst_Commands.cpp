@@ -1,0 +1,283 @@
+// The commands of the grid menus, the main menu and the settings button, on
+// a real database.
+#include "app/TApplication.h"
+#include "app/ufrmMain.h"
+#include "engine/Playback.h"
+#include "forms/ufrmSetting.h"
+#include "helpers/GridView.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/Clock.h"
+#include "tests/TestSupport.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+struct TWindow
+{
+    TProgramFolder Folder;
+    TFixedClock Clock{QDateTime(QDate(2017, 5, 1), QTime(7, 0, 0))};
+    std::unique_ptr<TfrmMain> Form;
+    TBoxAnswerer Boxes;
+
+    TWindow()
+    {
+        SetClock(&Clock);
+    }
+    ~TWindow()
+    {
+        Form.reset();
+        SetClock(nullptr);
+    }
+    QString Add(const QString &AType, const QString &AName, const QString &AStatus = cStatusEnabled,
+                const QString &ABegin = "08:00:00")
+    {
+        SqlInsert(SqlAddPlan(TPlan{"", AType, "", AName, "x", ABegin, "09:00:00",
+                                   QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), cNoLimit, cNoLimit}));
+        const QString id = SqlQuery(TSql().Add("select max(ID) as ID from tb_Plan"))->FieldAsString("ID");
+        if (AStatus != cStatusEnabled)
+            SqlUpdate(SqlSetPlanStatusById(AStatus, id));
+        return id;
+    }
+    void Show()
+    {
+        Form = std::make_unique<TfrmMain>();
+        Form->show();
+    }
+    void Command(QMenu *AMenu, const QString &ACaption)
+    {
+        for (QAction *action : AMenu->actions())
+            if (action->text() == ACaption)
+                return action->trigger();
+        QFAIL("no such menu item");
+    }
+    void Focus(TGridView *AGrid, int ARow) { AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0)); }
+    QStringList Names(TGridView *AGrid) const
+    {
+        QStringList names;
+        for (int r = 0; r < AGrid->Model()->RowCount(); ++r)
+            names << AGrid->Model()->GetCell(PlanCell::PlanName, r) + '/' +
+                         AGrid->Model()->GetCell(PlanCell::Status, r);
+        return names;
+    }
+    QString Status(const QString &AID) const
+    {
+        return SqlQuery(TSql().Add("select Status from tb_Plan where ID=?", SqlId(AID)))->FieldAsString("Status");
+    }
+    int Count(const QString &ATable) const
+    {
+        return SqlQuery(TSql().Add("select ID from " + ATable))->RowCount();
+    }
+};
+
+} // namespace
+
+// Stands for the desktop's handler of web addresses.
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList Urls;
+    Q_INVOKABLE void open(const QUrl &AUrl) { Urls << AUrl.toString(); }
+};
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Commands on the focused row go by its ID, with or without a sort,
+    // and do nothing without a focused row.
+    void focusedRowCommands()
+    {
+        TWindow w;
+        const QString a = w.Add(cPlanTypeDay, "a", cStatusEnabled, "08:00:00");
+        const QString b = w.Add(cPlanTypeDay, "b", cStatusEnabled, "09:00:00");
+        w.Show();
+        TfrmMain &f = *w.Form;
+        for (const char *command : {"删除", "启用", "禁用", "试听"})
+            w.Command(f.pmDay, command);
+        QCOMPARE(w.Count("tb_Plan"), 2);
+        QVERIFY(!f.Playback()->Player().IsOpen());
+
+        // Sorted by name descending, row 0 is b.
+        f.vstDay->Model()->HeaderClick(PlanCell::PlanName, Qt::LeftButton);
+        w.Focus(f.vstDay, 0);
+        w.Command(f.pmDay, "禁用");
+        QCOMPARE(w.Status(b), cStatusDisabled);
+        QCOMPARE(w.Status(a), cStatusEnabled);
+        QCOMPARE(w.Names(f.vstDay), (QStringList{"b/已禁用", "a/已启用"}));
+        // The reload leaves no row focused: a second command does nothing.
+        QCOMPARE(f.vstDay->FocusedRow(), -1);
+        w.Command(f.pmDay, "启用");
+        QCOMPARE(w.Status(b), cStatusDisabled);
+
+        w.Focus(f.vstDay, 1);
+        w.Command(f.pmDay, "删除");
+        QCOMPARE(w.Boxes.Seen.size(), 0);
+        QCOMPARE(w.Names(f.vstDay), QStringList{"b/已禁用"});
+        QCOMPARE(w.Count("tb_Plan"), 1);
+
+        w.Focus(f.vstDay, 0);
+        w.Command(f.pmDay, "试听");
+        QCOMPARE(f.Playback()->Player().Mode(), TAudioPlayer::TMode::Playing);
+        QCOMPARE(f.Playback()->AllTime(), QStringLiteral("00:00:03"));
+    }
+
+    void deleteAll_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("no") << int(QMessageBox::No) << 4;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 1;
+    }
+    // "删除全部" asks, then removes every plan of the type, shown or not.
+    void deleteAll()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        TWindow w;
+        w.Add(cPlanTypeOnce, "a");
+        w.Add(cPlanTypeOnce, "done", cStatusDone);
+        w.Add(cPlanTypeOnce, "waiting", cStatusWaiting);
+        w.Add(cPlanTypeDay, "daily");
+        w.Show();
+        w.Boxes.Queue(QMessageBox::StandardButton(answer));
+        w.Command(w.Form->pmOnce, "删除全部");
+        QCOMPARE(w.Boxes.Seen.size(), 1);
+        QCOMPARE(w.Boxes.Seen[0].Text, QStringLiteral("即将删除【一次性定时播放】的全部计划，删除后不能恢复！\n\n"
+                                                      "选择【是】继续删除，选择【否】取消操作。"));
+        QCOMPARE(w.Boxes.Seen[0].Title, QStringLiteral("确认"));
+        QCOMPARE(w.Count("tb_Plan"), left);
+        QCOMPARE(w.Form->FVSTOnce->RowCount(), left == 1 ? 0 : 1);
+    }
+
+    // The bulk status commands touch enabled and disabled plans only.
+    void bulkStatus()
+    {
+        TWindow w;
+        const QString a = w.Add(cPlanTypeOnce, "a", cStatusDisabled);
+        const QString done = w.Add(cPlanTypeOnce, "done", cStatusDone);
+        const QString stopped = w.Add(cPlanTypeOnce, "stopped", cStatusUserStopped);
+        const QString other = w.Add(cPlanTypeDay, "daily", cStatusDisabled);
+        w.Show();
+        w.Command(w.Form->pmOnce, "启用全部");
+        QCOMPARE(w.Status(a), cStatusEnabled);
+        QCOMPARE(w.Status(done), cStatusDone);
+        QCOMPARE(w.Status(stopped), cStatusUserStopped);
+        QCOMPARE(w.Status(other), cStatusDisabled);
+        QCOMPARE(w.Names(w.Form->vstOnce), QStringList{"a/已启用"});
+        w.Command(w.Form->pmOnce, "禁用全部");
+        QCOMPARE(w.Status(a), cStatusDisabled);
+        QCOMPARE(w.Status(done), cStatusDone);
+    }
+
+    void holidayCommands()
+    {
+        TWindow w;
+        SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "a", "2017-10-01", "2017-10-07"}));
+        SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "b", "2017-11-01", "2017-11-02"}));
+        w.Show();
+        TfrmMain &f = *w.Form;
+        const auto statuses = [&] {
+            QStringList s;
+            for (int r = 0; r < f.FVSTHoliday->RowCount(); ++r)
+                s << f.FVSTHoliday->GetCell(HolidayCell::HolidayName, r) + '/' +
+                         f.FVSTHoliday->GetCell(HolidayCell::Status, r);
+            return s;
+        };
+        w.Command(f.pmHoliday, "禁用");
+        QCOMPARE(statuses(), (QStringList{"a/已启用", "b/已启用"}));
+        w.Focus(f.vstHoliday, 1);
+        w.Command(f.pmHoliday, "禁用");
+        QCOMPARE(statuses(), (QStringList{"a/已启用", "b/已禁用"}));
+        w.Command(f.pmHoliday, "禁用全部");
+        QCOMPARE(statuses(), (QStringList{"a/已禁用", "b/已禁用"}));
+        w.Command(f.pmHoliday, "启用全部");
+        QCOMPARE(statuses(), (QStringList{"a/已启用", "b/已启用"}));
+        w.Focus(f.vstHoliday, 0);
+        w.Command(f.pmHoliday, "删除");
+        QCOMPARE(statuses(), QStringList{"b/已启用"});
+        w.Boxes.Queue(QMessageBox::Yes);
+        w.Command(f.pmHoliday, "删除全部");
+        QCOMPARE(w.Boxes.Seen.value(0).Text, QStringLiteral("即将删除【排除节假日】的全部记录，删除后不能恢复！\n\n"
+                                                            "选择【是】继续删除，选择【否】取消操作。"));
+        QCOMPARE(w.Count("tb_Holiday"), 0);
+        QCOMPARE(f.FVSTHoliday->RowCount(), 0);
+    }
+
+    // The main menu opens our addresses and writes the desktop launcher.
+    void mainMenu()
+    {
+        TWindow w;
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        w.Show();
+        TUrlRecorder recorder;
+        QDesktopServices::setUrlHandler("https", &recorder, "open");
+        const QList<QAction *> top = w.Form->mm1->actions();
+        top[0]->trigger();
+        top[1]->menu()->actions()[0]->trigger();
+        top[1]->menu()->actions()[1]->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(recorder.Urls.size(), 3);
+        QVERIFY(recorder.Urls[0].startsWith("https://"));
+        QCOMPARE(recorder.Urls.removeDuplicates(), 0);
+
+        top[2]->trigger();
+        top[2]->trigger();
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QVERIFY(desktop.startsWith(home.path()));
+        const QStringList files = QDir(desktop).entryList(QDir::Files);
+        QCOMPARE(files, QStringList{"青禾定时播放音乐软件 V2017.desktop"});
+        const QString launcher = desktop + '/' + files[0];
+        QVERIFY(QFileInfo(launcher).isExecutable());
+        QFile file(launcher);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains("Name=青禾定时播放音乐软件\n"));
+        QVERIFY(text.contains("Comment=青禾定时播放音乐软件\n"));
+        QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"));
+        QVERIFY(text.contains("Path=" + QCoreApplication::applicationDirPath() + "\n"));
+        QVERIFY(text.contains("Icon=" + QCoreApplication::applicationDirPath() + "/TimingPlayMusic.png\n"));
+        QProcess validate;
+        validate.start("desktop-file-validate", {launcher});
+        QVERIFY(validate.waitForFinished(10000));
+        // Name and Comment are both the title, which the validator only
+        // warns about.
+        const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+        QVERIFY2(!report.contains("error"), qPrintable(report));
+        QCOMPARE(validate.exitCode(), 0);
+    }
+
+    void settingsButton()
+    {
+        TWindow w;
+        w.Show();
+        QTest::mouseClick(w.Form->btnSetting, Qt::LeftButton);
+        TfrmSetting *setting = w.Form->Setting();
+        QVERIFY(setting->isVisible());
+        QVERIFY(!setting->isModal());
+        QCOMPARE(setting->parent(), w.Form.get());
+        setting->close();
+        QTest::mouseClick(w.Form->btnSetting, Qt::LeftButton);
+        QCOMPARE(w.Form->Setting(), setting);
+        QVERIFY(setting->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_Commands.moc"
