@@ -871,8 +871,8 @@ void TfrmMain::CreateDesktopShortcut()
     const QString icon = QFileInfo(exe).absolutePath() + QStringLiteral("/TimingPlayMusic.png");
     if (!QFileInfo::exists(icon))
         ProgramIcon().pixmap(64, 64).save(icon, "PNG");
-    WriteDesktopShortcut(cProductTitle + ' ' + cVersionText.left(5) + QStringLiteral(".desktop"), cProductTitle,
-                         exe, QFileInfo::exists(icon) ? icon : QString());
+    const QString name = cProductTitle + ' ' + cVersionText.left(5);
+    WriteDesktopShortcut(name, cProductTitle, exe, QFileInfo::exists(icon) ? icon : QString());
 }
 
 void TfrmMain::TestListen(TGridView *AGrid)
@@ -897,7 +897,7 @@ void TfrmMain::DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFoc
             return;
         id = AGrid->Model()->GetCell(PlanCell::ID, row);
     }
-    SqlDelete(SqlDeletePlans(APlanType, id));
+    SqlDelete(SqlDeletePlans(APlanType, AFocusedOnly, id));
     GetPlanList(AAdapter, APlanType);
 }
 
@@ -913,7 +913,7 @@ void TfrmMain::DeleteHolidays(bool AFocusedOnly)
             return;
         id = FVSTHoliday->GetCell(HolidayCell::ID, row);
     }
-    SqlDelete(SqlDeleteHolidays(id));
+    SqlDelete(SqlDeleteHolidays(AFocusedOnly, id));
     GetHolidayList();
 }
 
@@ -942,7 +942,7 @@ void TfrmMain::SetHolidayStatus(bool AEnable, bool AFocusedOnly)
             return;
         id = FVSTHoliday->GetCell(HolidayCell::ID, row);
     }
-    if (SqlUpdate(SqlSetHolidayStatus(AEnable, id)))
+    if (SqlUpdate(SqlSetHolidayStatus(AEnable, AFocusedOnly, id)))
         GetHolidayList();
 }
 

@@ -198,8 +198,11 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
         if (IsDueAt(grid, row, nowTime) && grid->CellText(PlanCell::PlayDate, row) == nowDate)
             plans << LoadCurrentPlan(FGrids.Once, row);
     for (const TPlan &plan : plans) {
-        SetPlanStatusById(cPlanTypeOnce, FGrids.Once, plan.ID, cStatusWaiting);
+        const bool stored = SetPlanStatusById(cPlanTypeOnce, FGrids.Once, plan.ID, cStatusWaiting);
         QueueDue(plan, ASecond);
+        // A stored status has reloaded the grid already.
+        if (!stored)
+            GetPlanList(FGrids.Once, cPlanTypeOnce);
     }
 }
 

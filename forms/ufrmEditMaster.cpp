@@ -161,7 +161,6 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     btnCancel = new QPushButton(cCaptionCancel, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(490, 422, 75, 28);
-    btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     tmrAutoCleanMsg = new QTimer(this);
@@ -234,6 +233,15 @@ void TfrmEditMaster::DragFiles(const QList<QUrl> &AUrls)
         }
         edtMusicUrl->setText(path);
     }
+}
+
+void TfrmEditMaster::showEvent(QShowEvent *AEvent)
+{
+    // Files dropped anywhere on the window, its boxes included, go through
+    // DragFiles: no box takes a drop as text of its own.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setAcceptDrops(false);
+    QDialog::showEvent(AEvent);
 }
 
 void TfrmEditMaster::dragEnterEvent(QDragEnterEvent *AEvent)

@@ -106,6 +106,7 @@ public:
 
 protected:
     void FormCreate();
+    void showEvent(QShowEvent *AEvent) override;
     // The kind's own OK handling after the frame's.
     virtual void OkPressed() = 0;
     void dragEnterEvent(QDragEnterEvent *AEvent) override;

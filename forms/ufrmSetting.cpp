@@ -100,11 +100,9 @@ TfrmSetting::TfrmSetting(QWidget *AParent)
     btnReset = new QPushButton(QStringLiteral("全部取消"), this);
     btnReset->setObjectName(QStringLiteral("btnReset"));
     btnReset->setGeometry(163, 361, 75, 25);
-    btnReset->setAutoDefault(false);
     btnClose = new QPushButton(QStringLiteral("取消"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(255, 361, 75, 25);
-    btnClose->setAutoDefault(false);
 
     // Each slot's box switches its time editor, also when set from code.
     for (size_t i = 0; i < 3; ++i) {

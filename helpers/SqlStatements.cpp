@@ -122,20 +122,20 @@ TSql SqlEditHoliday(const THoliday &AHoliday)
         .Add(" where ID =?", SqlId(AHoliday.ID));
 }
 
-TSql SqlDeletePlans(const QString &APlanType, const QString &AID)
+TSql SqlDeletePlans(const QString &APlanType, bool AFocusedOnly, const QString &AID)
 {
     TSql sql;
     sql.Add(" delete from tb_Plan ").Add(" where PlanType =?", APlanType);
-    if (!AID.isEmpty())
+    if (AFocusedOnly)
         sql.Add(" and ID =?", SqlId(AID));
     return sql;
 }
 
-TSql SqlDeleteHolidays(const QString &AID)
+TSql SqlDeleteHolidays(bool AFocusedOnly, const QString &AID)
 {
     TSql sql;
     sql.Add(" delete from tb_Holiday ");
-    if (!AID.isEmpty())
+    if (AFocusedOnly)
         sql.Add(" where ID =?", SqlId(AID));
     return sql;
 }
@@ -162,12 +162,12 @@ TSql SqlSetFocusedPlanStatus(const QString &AStatus, const QString &AID)
     return SqlSetPlanStatusById(AStatus, AID);
 }
 
-TSql SqlSetHolidayStatus(bool AEnable, const QString &AID)
+TSql SqlSetHolidayStatus(bool AEnable, bool AFocusedOnly, const QString &AID)
 {
     TSql sql;
     sql.Add(" update tb_Holiday set ")
         .Add(" Status=?", AEnable ? cStatusEnabled : cStatusDisabled);
-    if (!AID.isEmpty())
+    if (AFocusedOnly)
         sql.Add(" where ID =?", SqlId(AID));
     return sql;
 }

@@ -31,15 +31,15 @@ TSql SqlIsHolidayExists(const QString &AHolidayName);
 TSql SqlAddHoliday(const THoliday &AHoliday);
 // A changed holiday (name and dates) by AHoliday.ID.
 TSql SqlEditHoliday(const THoliday &AHoliday);
-// The plan with AID of the type, or every plan of the type when AID is empty.
-TSql SqlDeletePlans(const QString &APlanType, const QString &AID);
-// The holiday with AID, or every holiday when AID is empty.
-TSql SqlDeleteHolidays(const QString &AID);
+// The plan with AID of the type (AFocusedOnly), or every plan of the type.
+TSql SqlDeletePlans(const QString &APlanType, bool AFocusedOnly, const QString &AID = QString());
+// The holiday with AID (AFocusedOnly), or every holiday.
+TSql SqlDeleteHolidays(bool AFocusedOnly, const QString &AID = QString());
 // Enable or disable every enabled or disabled plan of the type.
 TSql SqlSetAllPlansStatus(const QString &AStatus, const QString &APlanType);
 // One plan's status by its ID (the scheduler and playback).
 TSql SqlSetPlanStatusById(const QString &AStatus, const QString &AID);
 // The focused plan's status (the plan menus).
 TSql SqlSetFocusedPlanStatus(const QString &AStatus, const QString &AID);
-// Enable or disable the holiday with AID, or every holiday when AID is empty.
-TSql SqlSetHolidayStatus(bool AEnable, const QString &AID);
+// Enable or disable the holiday with AID (AFocusedOnly), or every holiday.
+TSql SqlSetHolidayStatus(bool AEnable, bool AFocusedOnly, const QString &AID = QString());

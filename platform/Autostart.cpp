@@ -86,7 +86,7 @@ QString DesktopFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
-bool WriteDesktopShortcut(const QString &AFileName, const QString &ATitle, const QString &AExecutable,
+bool WriteDesktopShortcut(const QString &AName, const QString &ADescription, const QString &AExecutable,
                           const QString &AIconFile)
 {
     const QString folder = DesktopFolder();
@@ -95,13 +95,13 @@ bool WriteDesktopShortcut(const QString &AFileName, const QString &ATitle, const
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=%1\n"
-                                  "Comment=%1\n"
-                                  "Exec=%2\n"
-                                  "Path=%3\n"
+                                  "Comment=%2\n"
+                                  "Exec=%3\n"
+                                  "Path=%4\n"
                                   "Terminal=false\n")
-                       .arg(EntryString(ATitle), DesktopExecQuote(AExecutable),
+                       .arg(EntryString(AName), EntryString(ADescription), DesktopExecQuote(AExecutable),
                             EntryString(QFileInfo(AExecutable).absolutePath()));
     if (!AIconFile.isEmpty())
         text += QStringLiteral("Icon=%1\n").arg(EntryString(AIconFile));
-    return WriteEntry(folder + '/' + AFileName, text, true);
+    return WriteEntry(folder + '/' + AName + QStringLiteral(".desktop"), text, true);
 }

@@ -14,8 +14,9 @@ QString AutostartFolder();
 // folder cannot be created or the file cannot be written.
 bool WriteAutostartEntry(const QString &AName, const QString &AExecutable);
 bool RemoveAutostartEntry(const QString &AName);
-// A launcher on the user's desktop: AFileName in the desktop folder, made
-// executable. False when it cannot be written.
-bool WriteDesktopShortcut(const QString &AFileName, const QString &ATitle, const QString &AExecutable,
+// A launcher on the user's desktop: AName.desktop in the desktop folder,
+// shown as AName with ADescription as its comment, made executable. False
+// when it cannot be written.
+bool WriteDesktopShortcut(const QString &AName, const QString &ADescription, const QString &AExecutable,
                           const QString &AIconFile);
 QString DesktopFolder();

@@ -243,7 +243,7 @@ private slots:
         QFile file(launcher);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
-        QVERIFY(text.contains("Name=青禾定时播放音乐软件\n"));
+        QVERIFY(text.contains("Name=青禾定时播放音乐软件 V2017\n"));
         QVERIFY(text.contains("Comment=青禾定时播放音乐软件\n"));
         QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"));
         QVERIFY(text.contains("Path=" + QCoreApplication::applicationDirPath() + "\n"));
@@ -251,10 +251,8 @@ private slots:
         QProcess validate;
         validate.start("desktop-file-validate", {launcher});
         QVERIFY(validate.waitForFinished(10000));
-        // Name and Comment are both the title, which the validator only
-        // warns about.
         const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
-        QVERIFY2(!report.contains("error"), qPrintable(report));
+        QCOMPARE(report, QString());
         QCOMPARE(validate.exitCode(), 0);
     }
 

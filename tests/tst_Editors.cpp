@@ -280,6 +280,52 @@ private slots:
         QCOMPARE(editor->lblMsg->text(), message);
     }
 
+    // Files dropped on a box of the window are handled as on the window;
+    // no box takes them as text.
+    void dropsOnBoxes()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        editor->show();
+        editor->edtPlanName->setText("name");
+        editor->edtMusicUrl->setText("/old.mp3");
+        for (QWidget *box : {static_cast<QWidget *>(editor->edtPlanName), static_cast<QWidget *>(editor->edtMusicUrl),
+                             static_cast<QWidget *>(editor->deLimitBeginDate)})
+            QVERIFY(!box->acceptDrops());
+        QVERIFY(editor->acceptDrops());
+    }
+
+    // Enter presses OK, or the button that has the focus.
+    void enterKey()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command(w.Form->pmDay, "添加");
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->edtPlanName->setText("by enter");
+        editor->edtMusicUrl->setText("/m.mp3");
+        SetTimes(editor, "08:00:00", "08:01:00");
+        editor->btnCancel->setFocus();
+        QTest::keyClick(editor->btnCancel, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(w.PlanCount(), 0);
+        w.Command(w.Form->pmDay, "添加");
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->edtPlanName->setFocus();
+        QTest::keyClick(editor->edtPlanName, Qt::Key_Return);
+        QCOMPARE(w.PlanCount(), 1);
+        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+
+        TfrmEditHoliday *holiday = w.Form->EditHoliday();
+        w.Command(w.Form->pmHoliday, "添加");
+        QVERIFY(QTest::qWaitForWindowActive(holiday));
+        holiday->edtHolidayName->setText("x");
+        holiday->btnCancel->setFocus();
+        QTest::keyClick(holiday->btnCancel, Qt::Key_Return);
+        QVERIFY(!holiday->isVisible());
+        QCOMPARE(SqlQuery(SqlGetHolidayList())->RowCount(), 0);
+    }
+
     // The file dialog answered by the user: chosen, then cancelled.
     void fileDialog()
     {

@@ -259,7 +259,19 @@ private slots:
         QVERIFY(!setting.isVisible());
         QCOMPARE(ReadFile(folder.ConfigFile()), before);
 
+        // Enter on a focused Cancel closes without saving.
         setting.show();
+        QApplication::setActiveWindow(&setting);
+        QVERIFY(QTest::qWaitForWindowActive(&setting));
+        setting.chkShutdown[0]->setChecked(false);
+        setting.btnClose->setFocus();
+        QTest::keyClick(setting.btnClose, Qt::Key_Return);
+        QVERIFY(!setting.isVisible());
+        QCOMPARE(ReadFile(folder.ConfigFile()), before);
+
+        setting.show();
+        QApplication::setActiveWindow(&setting);
+        QVERIFY(QTest::qWaitForWindowActive(&setting));
         setting.chkShutdown[0]->setChecked(false);
         setting.chkRestart[0]->setFocus();
         QTest::keyClick(&setting, Qt::Key_Return);

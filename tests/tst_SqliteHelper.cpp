@@ -148,15 +148,15 @@ private slots:
         QTest::newRow("IsHolidayExists") << SqlIsHolidayExists("h") << 3;
         QTest::newRow("AddHoliday") << SqlAddHoliday(holiday) << 4;
         QTest::newRow("EditHoliday") << SqlEditHoliday(holiday) << 5;
-        QTest::newRow("DeletePlans one") << SqlDeletePlans(cPlanTypeDay, "3") << 3;
-        QTest::newRow("DeletePlans all") << SqlDeletePlans(cPlanTypeDay, "") << 2;
-        QTest::newRow("DeleteHolidays one") << SqlDeleteHolidays("3") << 2;
-        QTest::newRow("DeleteHolidays all") << SqlDeleteHolidays("") << 1;
+        QTest::newRow("DeletePlans one") << SqlDeletePlans(cPlanTypeDay, true, "3") << 3;
+        QTest::newRow("DeletePlans all") << SqlDeletePlans(cPlanTypeDay, false) << 2;
+        QTest::newRow("DeleteHolidays one") << SqlDeleteHolidays(true, "3") << 2;
+        QTest::newRow("DeleteHolidays all") << SqlDeleteHolidays(false) << 1;
         QTest::newRow("SetAllPlansStatus") << SqlSetAllPlansStatus(cStatusEnabled, cPlanTypeDay) << 4;
         QTest::newRow("SetPlanStatusById") << SqlSetPlanStatusById(cStatusWaiting, "3") << 3;
         QTest::newRow("SetFocusedPlanStatus") << SqlSetFocusedPlanStatus(cStatusEnabled, "3") << 3;
-        QTest::newRow("SetHolidayStatus one") << SqlSetHolidayStatus(true, "3") << 3;
-        QTest::newRow("SetHolidayStatus all") << SqlSetHolidayStatus(false, "") << 2;
+        QTest::newRow("SetHolidayStatus one") << SqlSetHolidayStatus(true, true, "3") << 3;
+        QTest::newRow("SetHolidayStatus all") << SqlSetHolidayStatus(false, false) << 2;
     }
     // Every statement is its lines each followed by CR LF, binds exactly one
     // value per placeholder, and runs against the real tables.
@@ -183,7 +183,7 @@ private slots:
     {
         QCOMPARE(SqlGetHolidayList().Text(),
                  QStringLiteral(" select * \r\n from tb_Holiday \r\n order by BeginDate asc \r\n"));
-        QCOMPARE(SqlDeleteHolidays("").Text(), QStringLiteral(" delete from tb_Holiday \r\n"));
+        QCOMPARE(SqlDeleteHolidays(false).Text(), QStringLiteral(" delete from tb_Holiday \r\n"));
         QCOMPARE(SqlShowLog(true, "2017-05-01").Params().value(0).toString(),
                  QStringLiteral("2017-05-01%"));
     }
@@ -296,8 +296,13 @@ private slots:
 
         // An update that matches no row is no failure.
         QVERIFY(SqlUpdate(SqlSetPlanStatusById(cStatusEnabled, "999")));
-        QVERIFY(SqlDelete(SqlDeletePlans(cPlanTypeOnce, "999")));
+        QVERIFY(SqlDelete(SqlDeletePlans(cPlanTypeOnce, true, "999")));
         QCOMPARE(sink.Messages.size(), 1);
+
+        // A focused row whose ID cell is empty picks no row at all.
+        QVERIFY(SqlInsert(SqlAddPlan(SamplePlan("kept"))));
+        QVERIFY(SqlDelete(SqlDeletePlans(cPlanTypeDay, true, "")));
+        QCOMPARE(ReadPlans(cPlanTypeDay).size(), 1);
     }
 
     // A lock held briefly by another connection is waited for; one held
