@@ -14,6 +14,7 @@
 #include "forms/ufrmEditHoliday.h"
 #include "forms/ufrmEditPlans.h"
 #include "helpers/AppInfo.h"
+#include "helpers/ClockPanel.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/GridView.h"
 #include "helpers/MyHelper.h"
@@ -173,15 +174,13 @@ QWidget *TfrmMain::CreateSidePanel()
     gbTime->setFixedHeight(104);
     auto *timeLayout = new QVBoxLayout(gbTime);
     timeLayout->setContentsMargins(0, 0, 0, 0);
-    pnlTime = new QLabel(cClockPlaceholder, gbTime);
+    pnlTime = new TClockPanel(cClockPlaceholder, gbTime);
     pnlTime->setObjectName(QStringLiteral("pnlTime"));
-    pnlTime->setAlignment(Qt::AlignCenter);
     // Smaller than the design size, so the date fits the panel with the
     // wider glyphs of the CJK fallback font.
     pnlTime->setFont(PixelFont(QStringLiteral("Times New Roman"), 21, true));
     // A fixed size: the text changes every second, the layout need not.
     pnlTime->setFixedSize(205, 78);
-    pnlTime->setAutoFillBackground(true);
     timeLayout->addWidget(pnlTime, 0, Qt::AlignCenter);
     side->addWidget(gbTime);
     side->addSpacing(24);

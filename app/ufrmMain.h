@@ -18,6 +18,7 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class TClockPanel;
 class TGridView;
 class TfrmEditDay;
 class TfrmEditHoliday;
@@ -150,7 +151,7 @@ public:
     // Side panel
     QGroupBox *grpSide = nullptr;
     QGroupBox *gbTime = nullptr;
-    QLabel *pnlTime = nullptr;
+    TClockPanel *pnlTime = nullptr;
     QGroupBox *gbPlay = nullptr;
     QWidget *grdpnlPlayControl = nullptr;
     QPushButton *btnPlay = nullptr;

@@ -5,24 +5,26 @@
 #include "tools/DatabaseBuilder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-#include <unistd.h>
 
 namespace {
-// User and system time of a process in clock ticks.
-long long CpuTicks(qint64 APid)
+// Time the process's threads have run, in nanoseconds, from the scheduler's
+// own accounting (more exact than the clock-tick counts of /proc/pid/stat).
+long long CpuNanoseconds(qint64 APid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the file, counted after the command name.
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    long long total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(APid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
 }
 } // namespace
 
@@ -55,12 +57,12 @@ int main(int argc, char *argv[])
     program.start(exe, {});
     program.waitForStarted();
     QThread::sleep(5); // start-up done
-    const long long before = CpuTicks(program.processId());
+    const long long before = CpuNanoseconds(program.processId());
     QThread::sleep(seconds);
-    const long long after = CpuTicks(program.processId());
+    const long long after = CpuNanoseconds(program.processId());
     program.terminate();
     program.waitForFinished();
-    const double percent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
+    const double percent = 100.0 * double(after - before) / 1e9 / seconds;
     QTextStream(stdout) << QStringLiteral("idle CPU with 1,000 plans over %1 s: %2 % of one core\n")
                                .arg(seconds)
                                .arg(percent, 0, 'f', 3);

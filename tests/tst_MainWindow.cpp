@@ -3,6 +3,7 @@
 #include "app/ufrmMain.h"
 #include "helpers/GridView.h"
 #include "engine/Playback.h"
+#include "helpers/ClockPanel.h"
 #include "engine/RunLog.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/SqlStatements.h"
