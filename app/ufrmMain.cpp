@@ -703,39 +703,42 @@ void TfrmMain::btnSettingClick()
     setting->activateWindow();
 }
 
+namespace {
+
+// A window created on first use, owned by the main window and kept.
+template <typename TWindow, typename... TArgs>
+TWindow *Reused(TWindow *&AWindow, TArgs... AArgs)
+{
+    if (!AWindow)
+        AWindow = new TWindow(AArgs...);
+    return AWindow;
+}
+
+} // namespace
+
 TfrmEditOnce *TfrmMain::EditOnce()
 {
-    if (!frmEditOnce)
-        frmEditOnce = new TfrmEditOnce(FVSTOnce, FSchedule, this);
-    return frmEditOnce;
+    return Reused(frmEditOnce, FVSTOnce, FSchedule, this);
 }
 
 TfrmEditDay *TfrmMain::EditDay()
 {
-    if (!frmEditDay)
-        frmEditDay = new TfrmEditDay(FVSTDay, FSchedule, this);
-    return frmEditDay;
+    return Reused(frmEditDay, FVSTDay, FSchedule, this);
 }
 
 TfrmEditWeek *TfrmMain::EditWeek()
 {
-    if (!frmEditWeek)
-        frmEditWeek = new TfrmEditWeek(FVSTWeek, FSchedule, this);
-    return frmEditWeek;
+    return Reused(frmEditWeek, FVSTWeek, FSchedule, this);
 }
 
 TfrmEditMonth *TfrmMain::EditMonth()
 {
-    if (!frmEditMonth)
-        frmEditMonth = new TfrmEditMonth(FVSTMonth, FSchedule, this);
-    return frmEditMonth;
+    return Reused(frmEditMonth, FVSTMonth, FSchedule, this);
 }
 
 TfrmEditHoliday *TfrmMain::EditHoliday()
 {
-    if (!frmEditHoliday)
-        frmEditHoliday = new TfrmEditHoliday(FVSTHoliday, FSchedule, this);
-    return frmEditHoliday;
+    return Reused(frmEditHoliday, FVSTHoliday, FSchedule, this);
 }
 
 namespace {

@@ -66,15 +66,6 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
     deEndDate->setDate(today);
 }
 
-void TfrmEditHoliday::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
-}
-
 bool TfrmEditHoliday::GetContent()
 {
     FStatus = cStatusEnabled;

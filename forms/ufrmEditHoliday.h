@@ -46,7 +46,6 @@ public:
     QPushButton *btnCancel = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     bool GetContent();

@@ -257,15 +257,6 @@ void TfrmEditMaster::dropEvent(QDropEvent *AEvent)
     RunGuarded([this, urls] { DragFiles(urls); });
 }
 
-void TfrmEditMaster::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
-}
-
 void TfrmEditMaster::chkLimitDateClick()
 {
     const bool on = chkLimitDate->isChecked();

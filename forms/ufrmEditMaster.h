@@ -111,7 +111,6 @@ protected:
     virtual void OkPressed() = 0;
     void dragEnterEvent(QDragEnterEvent *AEvent) override;
     void dropEvent(QDropEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
 
     TScheduler *FSchedule;
 

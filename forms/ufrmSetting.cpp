@@ -132,15 +132,6 @@ void TfrmSetting::showEvent(QShowEvent *AEvent)
         RunGuarded([this] { LoadSettings(); });
 }
 
-void TfrmSetting::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
-}
-
 void TfrmSetting::LoadSettings()
 {
     const QTime zero(0, 0, 0);

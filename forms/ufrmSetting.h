@@ -50,5 +50,4 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
 };
