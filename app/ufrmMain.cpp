@@ -117,6 +117,20 @@ QWidget *GridHolder(const QString &AName, TGridView *&AGrid, const QString &AGri
     return holder;
 }
 
+// A panel with its tip label on top and a grid below.
+QWidget *TipPanel(const QString &AName, QLabel *&ATip, const QString &ATipName, const QString &ATipText,
+                  TGridView *&AGrid, const QString &AGridName, QWidget *AParent)
+{
+    auto *panel = new QWidget(AParent);
+    panel->setObjectName(AName);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ATip = TipLabel(ATipName, ATipText, panel);
+    layout->addWidget(ATip);
+    layout->addWidget(GridHolder(AName + QStringLiteral("Grid"), AGrid, AGridName, panel), 1);
+    return panel;
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *AParent) : QMainWindow(AParent)
@@ -328,23 +342,10 @@ QWidget *TfrmMain::CreateMainGroup()
     }
     planLayout->addWidget(pgcPlan, 1);
 
-    pnlPlay = new QWidget(spltr1);
-    pnlPlay->setObjectName(QStringLiteral("pnlPlay"));
-    auto *playLayout = new QVBoxLayout(pnlPlay);
-    playLayout->setContentsMargins(0, 0, 0, 0);
-    lblPlayTip = TipLabel(QStringLiteral("lblPlayTip"), cPlayTip, pnlPlay);
-    playLayout->addWidget(lblPlayTip);
-    QWidget *playHolder = GridHolder(QStringLiteral("pnlPlayGrid"), vstPlaying, QStringLiteral("vstPlaying"), pnlPlay);
-    playLayout->addWidget(playHolder, 1);
-
-    pnlLog = new QWidget(spltr2);
-    pnlLog->setObjectName(QStringLiteral("pnlLog"));
-    auto *logLayout = new QVBoxLayout(pnlLog);
-    logLayout->setContentsMargins(0, 0, 0, 0);
-    lblLogTip = TipLabel(QStringLiteral("lblLogTip"), cLogTipToday, pnlLog);
-    logLayout->addWidget(lblLogTip);
-    QWidget *logHolder = GridHolder(QStringLiteral("pnlLogGrid"), vstLog, QStringLiteral("vstLog"), pnlLog);
-    logLayout->addWidget(logHolder, 1);
+    pnlPlay = TipPanel(QStringLiteral("pnlPlay"), lblPlayTip, QStringLiteral("lblPlayTip"), cPlayTip, vstPlaying,
+                       QStringLiteral("vstPlaying"), spltr1);
+    pnlLog = TipPanel(QStringLiteral("pnlLog"), lblLogTip, QStringLiteral("lblLogTip"), cLogTipToday, vstLog,
+                      QStringLiteral("vstLog"), spltr2);
 
     spltr1->addWidget(pnlPlan);
     spltr1->addWidget(pnlPlay);

@@ -23,16 +23,9 @@ const QString cCaptionEndDate = QStringLiteral("结束日期:");
 } // namespace
 
 TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *ASchedule, QWidget *AParent)
-    : QDialog(AParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      FVSTHoliday(AFVSTHoliday), FSchedule(ASchedule)
+    : QDialog(AParent, FixedWindowFlags()), FVSTHoliday(AFVSTHoliday), FSchedule(ASchedule)
 {
-    setObjectName(QStringLiteral("frmEditHoliday"));
-    setWindowTitle(cCaptionHoliday);
-    setFixedSize(359, 222);
-    setModal(false);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    setFont(font);
+    SetUpFixedWindow(this, QStringLiteral("frmEditHoliday"), cCaptionHoliday, QSize(359, 222));
 
     lbl1 = NewLabel(this, QStringLiteral("lbl1"), cCaptionHolidayName, 40, 34);
     edtHolidayName = new QLineEdit(this);
@@ -45,7 +38,7 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
 
     lblMsg = new QLabel(cMsgNone, this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    QFont msgFont(font);
+    QFont msgFont(font());
     msgFont.setPixelSize(16);
     msgFont.setBold(true);
     lblMsg->setFont(msgFont);

@@ -63,6 +63,25 @@ QGroupBox *NewGroup(QWidget *AParent, const QString &AName, const QString &ACapt
 
 } // namespace
 
+Qt::WindowFlags FixedWindowFlags(bool AMinimize)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (AMinimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACaption, const QSize &ASize)
+{
+    AWindow->setObjectName(AName);
+    AWindow->setWindowTitle(ACaption);
+    AWindow->setFixedSize(ASize);
+    AWindow->setModal(false);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    AWindow->setFont(font);
+}
+
 QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth)
 {
     auto *edit = new QDateEdit(AParent);
@@ -83,16 +102,9 @@ QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, i
 }
 
 TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
-    : QDialog(AParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      FSchedule(ASchedule)
+    : QDialog(AParent, FixedWindowFlags()), FSchedule(ASchedule)
 {
-    setObjectName(QStringLiteral("frmEditMaster"));
-    setWindowTitle(cCaptionMaster);
-    setFixedSize(580, 472);
-    setModal(false);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    setFont(font);
+    SetUpFixedWindow(this, QStringLiteral("frmEditMaster"), cCaptionMaster, QSize(580, 472));
 
     gbTime = NewGroup(this, QStringLiteral("gbTime"), cCaptionTime, 5, 100);
 
@@ -141,7 +153,7 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
 
     lblMsg = new QLabel(cMsgNone, this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    QFont msgFont(font);
+    QFont msgFont(font());
     msgFont.setPixelSize(16);
     msgFont.setBold(true);
     lblMsg->setFont(msgFont);

@@ -119,6 +119,11 @@ private:
     bool ReadTimes(QTime &ABegin, QTime &AEnd);
 };
 
+// The frame of every secondary window: a fixed size, a system menu with a
+// close box (and a minimise box where asked), not modal, Tahoma 13 px.
+Qt::WindowFlags FixedWindowFlags(bool AMinimize = false);
+void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACaption, const QSize &ASize);
+
 // A date edit as the editors use it.
 QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth);
 // A label at a place.

@@ -1,5 +1,7 @@
 #include "forms/ufrmSetting.h"
 
+#include "forms/ufrmEditMaster.h"
+
 #include "helpers/FormatHelper.h"
 #include "helpers/IniHelper.h"
 #include "helpers/MyHelper.h"
@@ -60,16 +62,9 @@ QString Bool(bool AValue)
 } // namespace
 
 TfrmSetting::TfrmSetting(QWidget *AParent)
-    : QDialog(AParent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMinimizeButtonHint)
+    : QDialog(AParent, FixedWindowFlags(true))
 {
-    setObjectName(QStringLiteral("frmSetting"));
-    setWindowTitle(cCaptionSetting);
-    setFixedSize(404, 403);
-    setModal(false);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    setFont(font);
+    SetUpFixedWindow(this, QStringLiteral("frmSetting"), cCaptionSetting, QSize(404, 403));
 
     lbl1 = new QLabel(DisplayText(cSettingTip), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
@@ -89,7 +84,7 @@ TfrmSetting::TfrmSetting(QWidget *AParent)
     }
     lblMsg = new QLabel(cSettingMsgNone, this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    QFont bold(font);
+    QFont bold(font());
     bold.setBold(true);
     lblMsg->setFont(bold);
     lblMsg->setGeometry(71, 333, 330, 20);
