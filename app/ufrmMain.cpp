@@ -380,22 +380,32 @@ QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid, void (TfrmMa
     return menu;
 }
 
-QMenu *TfrmMain::CreatePlanMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *))
+namespace {
+
+// The items the plan menus and the holiday menu share, from "添加" on.
+void AddEditItems(QMenu *AMenu)
 {
     const QList<QIcon> &images = PopMenuImages();
+    AMenu->addAction(images.at(1), cMniAdd);
+    AMenu->addAction(images.at(2), cMniEdit);
+    AMenu->addAction(images.at(3), cMniDelete);
+    AMenu->addSeparator();
+    AMenu->addAction(images.at(4), cMniEnable);
+    AMenu->addAction(images.at(5), cMniDisable);
+    AMenu->addSeparator();
+    AMenu->addAction(cMniEnableAll);
+    AMenu->addAction(cMniDisableAll);
+    AMenu->addAction(cMniDeleteAll);
+}
+
+} // namespace
+
+QMenu *TfrmMain::CreatePlanMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *))
+{
     QMenu *menu = CreateMenu(AName, AGrid, AHandler);
-    menu->addAction(images.at(0), cMniListen);
+    menu->addAction(PopMenuImages().at(0), cMniListen);
     menu->addSeparator();
-    menu->addAction(images.at(1), cMniAdd);
-    menu->addAction(images.at(2), cMniEdit);
-    menu->addAction(images.at(3), cMniDelete);
-    menu->addSeparator();
-    menu->addAction(images.at(4), cMniEnable);
-    menu->addAction(images.at(5), cMniDisable);
-    menu->addSeparator();
-    menu->addAction(cMniEnableAll);
-    menu->addAction(cMniDisableAll);
-    menu->addAction(cMniDeleteAll);
+    AddEditItems(menu);
     return menu;
 }
 
@@ -408,16 +418,7 @@ void TfrmMain::CreateMenus()
     pmMonth = CreatePlanMenu(QStringLiteral("pmMonth"), vstMonth, &TfrmMain::mniMonthClick);
 
     pmHoliday = CreateMenu(QStringLiteral("pmHoliday"), vstHoliday, &TfrmMain::mniHolidayClick);
-    pmHoliday->addAction(images.at(1), cMniAdd);
-    pmHoliday->addAction(images.at(2), cMniEdit);
-    pmHoliday->addAction(images.at(3), cMniDelete);
-    pmHoliday->addSeparator();
-    pmHoliday->addAction(images.at(4), cMniEnable);
-    pmHoliday->addAction(images.at(5), cMniDisable);
-    pmHoliday->addSeparator();
-    pmHoliday->addAction(cMniEnableAll);
-    pmHoliday->addAction(cMniDisableAll);
-    pmHoliday->addAction(cMniDeleteAll);
+    AddEditItems(pmHoliday);
 
     pmPlaying = CreateMenu(QStringLiteral("pmPlaying"), vstPlaying, &TfrmMain::mniStopThisPlanClick);
     pmPlaying->addAction(images.at(5), cMniStopThisPlan)->setObjectName(QStringLiteral("mniStopThisPlan"));

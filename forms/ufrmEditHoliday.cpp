@@ -36,13 +36,7 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
     lbl3 = NewLabel(this, QStringLiteral("lbl3"), cCaptionEndDate, 40, 114);
     deEndDate = NewDateEdit(this, QStringLiteral("deEndDate"), 125, 110, 184);
 
-    lblMsg = new QLabel(cMsgNone, this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    QFont msgFont(font());
-    msgFont.setPixelSize(16);
-    msgFont.setBold(true);
-    lblMsg->setFont(msgFont);
-    lblMsg->setGeometry(10, 145, 340, 28);
+    lblMsg = NewMessageLine(this, QRect(10, 145, 340, 28));
 
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

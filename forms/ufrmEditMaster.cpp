@@ -92,6 +92,18 @@ QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, i
     return edit;
 }
 
+QLabel *NewMessageLine(QWidget *AParent, const QRect &AGeometry)
+{
+    auto *line = new QLabel(cMsgNone, AParent);
+    line->setObjectName(QStringLiteral("lblMsg"));
+    QFont font(AParent->font());
+    font.setPixelSize(16);
+    font.setBold(true);
+    line->setFont(font);
+    line->setGeometry(AGeometry);
+    return line;
+}
+
 QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY)
 {
     auto *label = new QLabel(AText, AParent);
@@ -151,13 +163,7 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     deLimitEndDate->setEnabled(false);
     connect(chkLimitDate, &QCheckBox::toggled, this, [this] { RunGuarded([this] { chkLimitDateClick(); }); });
 
-    lblMsg = new QLabel(cMsgNone, this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    QFont msgFont(font());
-    msgFont.setPixelSize(16);
-    msgFont.setBold(true);
-    lblMsg->setFont(msgFont);
-    lblMsg->setGeometry(10, 420, 380, 30);
+    lblMsg = NewMessageLine(this, QRect(10, 420, 380, 30));
 
     btnOK = new QPushButton(cCaptionOK, this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

@@ -126,5 +126,7 @@ void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACa
 
 // A date edit as the editors use it.
 QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth);
+// The bold 16 px message line of an editor.
+QLabel *NewMessageLine(QWidget *AParent, const QRect &AGeometry);
 // A label at a place.
 QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY);
