@@ -648,7 +648,11 @@ bool TfrmMain::vstOnceBeforeItemErase(TGridView *ASender, int ARow, QColor &ACol
 void TfrmMain::tmrDateTimeTimer()
 {
     const QDateTime now = Now();
-    pnlTime->setText(now.date().toString(cFmtClockDate) + '\n' + TimeToStr(now.time()));
+    if (now.date() != FClockDate) {
+        FClockDate = now.date();
+        FClockDateText = FClockDate.toString(cFmtClockDate);
+    }
+    pnlTime->setText(FClockDateText + '\n' + TimeToStr(now.time()));
 }
 
 void TfrmMain::tmrCheckPlanTimer()

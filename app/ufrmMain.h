@@ -222,6 +222,9 @@ public:
 
     QString FPrevShortDate;
     QString FPrevTimeFormat;
+    // The clock's date line, made again only when the day changes.
+    QDate FClockDate;
+    QString FClockDateText;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -15,16 +16,26 @@
 namespace {
 // Time the process's threads have run, in nanoseconds, from the scheduler's
 // own accounting (more exact than the clock-tick counts of /proc/pid/stat).
-long long CpuNanoseconds(qint64 APid)
+// Run time and wake-ups per thread (keyed by thread id and name).
+struct TThreadCpu {
+    long long Nanoseconds = 0;
+    long long Slices = 0;
+};
+
+QMap<QString, TThreadCpu> CpuByThread(qint64 APid)
 {
-    long long total = 0;
+    QMap<QString, TThreadCpu> threads;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(APid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (stat.open(QIODevice::ReadOnly))
-            total += stat.readAll().split(' ').value(0).toLongLong();
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
+        threads[task + ' ' + name] = {fields.value(0).toLongLong(), fields.value(2).toLongLong()};
     }
-    return total;
+    return threads;
 }
 } // namespace
 
@@ -57,13 +68,22 @@ int main(int argc, char *argv[])
     program.start(exe, {});
     program.waitForStarted();
     QThread::sleep(5); // start-up done
-    const long long before = CpuNanoseconds(program.processId());
+    const auto before = CpuByThread(program.processId());
     QThread::sleep(seconds);
-    const long long after = CpuNanoseconds(program.processId());
+    const auto after = CpuByThread(program.processId());
     program.terminate();
     program.waitForFinished();
-    const double percent = 100.0 * double(after - before) / 1e9 / seconds;
-    QTextStream(stdout) << QStringLiteral("idle CPU with 1,000 plans over %1 s: %2 % of one core\n")
+    QTextStream out(stdout);
+    long long total = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const TThreadCpu start = before.value(it.key());
+        const long long ns = it->Nanoseconds - start.Nanoseconds;
+        const long long slices = it->Slices - start.Slices;
+        total += ns;
+        out << QStringLiteral("  thread %1: %2 ms, %3 wake-ups\n").arg(it.key()).arg(ns / 1e6, 0, 'f', 1).arg(slices);
+    }
+    const double percent = 100.0 * double(total) / 1e9 / seconds;
+    out << QStringLiteral("idle CPU with 1,000 plans over %1 s: %2 % of one core\n")
                                .arg(seconds)
                                .arg(percent, 0, 'f', 3);
     return 0;

@@ -86,6 +86,11 @@ bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter
 void TScheduler::tmrCheckPlanTimer()
 {
     const QDateTime now = WholeSecond(Now());
+    // A second already examined is examined again only when a grid has
+    // changed since (a plan added or enabled, the queue moved on).
+    const TRevisions revisions = GridRevisions();
+    if (now == FLastChecked && revisions == FCheckedRevisions)
+        return;
     QList<QDateTime> seconds;
     if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
         FLastChecked.secsTo(now) <= cCatchUpSeconds) {
@@ -97,9 +102,17 @@ void TScheduler::tmrCheckPlanTimer()
     // Set before the scans: a tick that runs while a scan lets events run
     // (or while a message box is open) goes on from here.
     FLastChecked = now;
+    FCheckedRevisions = revisions;
     for (const QDateTime &second : seconds)
         CheckPlans(second);
     FlushErrors();
+}
+
+TScheduler::TRevisions TScheduler::GridRevisions() const
+{
+    return {FGrids.Once->Tree()->Revision(),    FGrids.Day->Tree()->Revision(),
+            FGrids.Week->Tree()->Revision(),    FGrids.Month->Tree()->Revision(),
+            FGrids.Holiday->Tree()->Revision(), FGrids.Playing->Tree()->Revision()};
 }
 
 void TScheduler::CheckPlans(const QDateTime &ASecond)

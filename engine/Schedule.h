@@ -3,6 +3,8 @@
 #include "helpers/GridModel.h"
 #include "helpers/PlanRecords.h"
 
+#include <array>
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -70,6 +72,9 @@ private:
         quint64 Revision = ~quint64(0);
         QHash<QString, QList<int>> Rows;
     };
+    using TRevisions = std::array<quint64, 6>;
+    TRevisions GridRevisions() const;
+
     QList<int> RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime);
 
     // Queues a plan due at ASecond, once per plan and due second.
@@ -80,6 +85,7 @@ private:
     TGrids FGrids;
     TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
     QDateTime FLastChecked;
+    TRevisions FCheckedRevisions{};
     QSet<QString> FQueued;
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;

@@ -1,6 +1,7 @@
 #include "helpers/ClockPanel.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 TClockPanel::TClockPanel(const QString &AText, QWidget *AParent) : QWidget(AParent)
@@ -14,11 +15,16 @@ void TClockPanel::setText(const QString &AText)
     if (AText == FText)
         return;
     const QStringList lines = AText.split('\n');
-    // Lines that stay the same (the date, all day) keep their laid-out text.
+    const bool sameLineCount = lines.size() == FLines.size();
+    // Lines that stay the same (the date, all day) keep their laid-out text
+    // and are not painted again.
     for (int i = 0; i < lines.size(); ++i) {
         if (i < FLines.size()) {
-            if (FLines[i].text() != lines[i])
+            if (FLines[i].text() != lines[i]) {
                 FLines[i].setText(lines[i]);
+                if (sameLineCount)
+                    update(LineRect(i));
+            }
         } else {
             QStaticText line(lines[i]);
             line.setTextFormat(Qt::PlainText);
@@ -28,7 +34,16 @@ void TClockPanel::setText(const QString &AText)
     while (FLines.size() > lines.size())
         FLines.removeLast();
     FText = AText;
-    update();
+    if (!sameLineCount)
+        update();
+}
+
+QRect TClockPanel::LineRect(int ALine) const
+{
+    const int lineHeight = fontMetrics().height();
+    const int top = (height() - lineHeight * int(FLines.size())) / 2;
+    // A little room above and below for glyphs that reach past the line.
+    return QRect(0, top + ALine * lineHeight - 2, width(), lineHeight + 4);
 }
 
 void TClockPanel::changeEvent(QEvent *AEvent)
@@ -39,17 +54,19 @@ void TClockPanel::changeEvent(QEvent *AEvent)
     QWidget::changeEvent(AEvent);
 }
 
-void TClockPanel::paintEvent(QPaintEvent *)
+void TClockPanel::paintEvent(QPaintEvent *AEvent)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(AEvent->rect(), palette().window());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     const int lineHeight = fontMetrics().height();
     int y = (height() - lineHeight * int(FLines.size())) / 2;
-    for (const QStaticText &line : FLines) {
-        const QSizeF size = line.size();
-        painter.drawStaticText(QPointF((width() - size.width()) / 2, y), line);
+    for (int i = 0; i < FLines.size(); ++i) {
+        if (AEvent->rect().intersects(LineRect(i))) {
+            const QSizeF size = FLines[i].size();
+            painter.drawStaticText(QPointF((width() - size.width()) / 2, y), FLines[i]);
+        }
         y += lineHeight;
     }
 }

@@ -19,6 +19,8 @@ protected:
     void changeEvent(QEvent *AEvent) override;
 
 private:
+    QRect LineRect(int ALine) const;
+
     QString FText;
     QList<QStaticText> FLines;
 };

@@ -11,14 +11,53 @@ TFormatSettings &FormatSettings()
     return settings;
 }
 
+namespace {
+
+// Writes AValue as ADigits decimal digits, with leading zeros, at AOut.
+QChar *PutDigits(QChar *AOut, int AValue, int ADigits)
+{
+    for (int i = ADigits - 1; i >= 0; --i) {
+        AOut[i] = QChar(u'0' + AValue % 10);
+        AValue /= 10;
+    }
+    return AOut + ADigits;
+}
+
+} // namespace
+
+// The scheduler and the clock turn the time into text several times a
+// second; the program's own formats are written directly instead of
+// through the locale's general formatter.
 QString DateToStr(const QDate &ADate)
 {
-    return ADate.toString(FormatSettings().ShortDateFormat);
+    const QString &format = FormatSettings().ShortDateFormat;
+    if (format == u"yyyy-MM-dd" && ADate.isValid() && ADate.year() >= 1 && ADate.year() <= 9999) {
+        QString text(10, Qt::Uninitialized);
+        QChar *out = text.data();
+        out = PutDigits(out, ADate.year(), 4);
+        *out++ = u'-';
+        out = PutDigits(out, ADate.month(), 2);
+        *out++ = u'-';
+        PutDigits(out, ADate.day(), 2);
+        return text;
+    }
+    return ADate.toString(format);
 }
 
 QString TimeToStr(const QTime &ATime)
 {
-    return ATime.toString(FormatSettings().LongTimeFormat);
+    const QString &format = FormatSettings().LongTimeFormat;
+    if (format == u"HH:mm:ss" && ATime.isValid()) {
+        QString text(8, Qt::Uninitialized);
+        QChar *out = text.data();
+        out = PutDigits(out, ATime.hour(), 2);
+        *out++ = u':';
+        out = PutDigits(out, ATime.minute(), 2);
+        *out++ = u':';
+        PutDigits(out, ATime.second(), 2);
+        return text;
+    }
+    return ATime.toString(format);
 }
 
 QDate TryStrToDate(const QString &AText)

@@ -107,6 +107,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, StrToDate("2017-02-30"));
         QVERIFY_THROWS_EXCEPTION(EConvertError, StrToTime("24:00:00"));
     }
+
+    // The program's own formats are written without the locale formatter;
+    // the texts must be the ones the formatter gives, for every second of a
+    // day and dates across the whole range.
+    void dateTimeTextsMatchTheFormatter()
+    {
+        FormatSettings().ShortDateFormat = cFmtDate;
+        FormatSettings().LongTimeFormat = cFmtTime;
+        for (int s = 0; s < 24 * 60 * 60; ++s) {
+            const QTime time = QTime(0, 0).addSecs(s).addMSecs(999);
+            QCOMPARE(TimeToStr(time), time.toString(cFmtTime));
+        }
+        const QDate dates[] = {QDate(1, 1, 1), QDate(999, 12, 31), QDate(2000, 2, 29), QDate(2017, 5, 1),
+                               QDate(2026, 12, 13), QDate(9999, 12, 31)};
+        for (const QDate &date : dates)
+            QCOMPARE(DateToStr(date), date.toString(cFmtDate));
+        QCOMPARE(DateToStr(QDate()), QString());
+        QCOMPARE(TimeToStr(QTime()), QString());
+
+        // Other formats still go through the formatter.
+        FormatSettings().ShortDateFormat = QStringLiteral("d/M/yy");
+        FormatSettings().LongTimeFormat = QStringLiteral("H:mm");
+        QCOMPARE(DateToStr(QDate(2017, 5, 1)), QStringLiteral("1/5/17"));
+        QCOMPARE(TimeToStr(QTime(7, 5, 9)), QStringLiteral("7:05"));
+        FormatSettings().ShortDateFormat = cFmtDate;
+        FormatSettings().LongTimeFormat = cFmtTime;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStringHelper)
