@@ -1,8 +1,17 @@
 #include "helpers/ClockPanel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+
+namespace {
+// Room either side of a character's picture for strokes that reach past its
+// advance.
+constexpr int cGlyphPad = 3;
+} // namespace
 
 TClockPanel::TClockPanel(const QString &AText, QWidget *AParent) : QWidget(AParent)
 {
@@ -14,36 +23,58 @@ void TClockPanel::setText(const QString &AText)
 {
     if (AText == FText)
         return;
+    const QList<QRect> before = LineRects();
     const QStringList lines = AText.split('\n');
-    const bool sameLineCount = lines.size() == FLines.size();
-    // Lines that stay the same (the date, all day) keep their laid-out text
-    // and are not painted again.
+    QList<int> changed;
     for (int i = 0; i < lines.size(); ++i) {
+        if (i < FLines.size() && FLines[i].text() == lines[i])
+            continue;
         if (i < FLines.size()) {
-            if (FLines[i].text() != lines[i]) {
-                FLines[i].setText(lines[i]);
-                if (sameLineCount)
-                    update(LineRect(i));
-            }
+            FLines[i].setText(lines[i]);
         } else {
             QStaticText line(lines[i]);
             line.setTextFormat(Qt::PlainText);
             FLines << line;
         }
+        // The time is drawn from character pictures and needs no layout.
+        if (!IsDigitLine(lines[i]))
+            FLines[i].prepare(QTransform(), font());
+        changed << i;
     }
     while (FLines.size() > lines.size())
         FLines.removeLast();
     FText = AText;
-    if (!sameLineCount)
+    // Lines that stay where they were and keep their text (the date, all
+    // day) are not painted again.
+    const QList<QRect> after = LineRects();
+    if (after != before) {
         update();
+        return;
+    }
+    for (const int i : changed)
+        update(after[i]);
 }
 
-QRect TClockPanel::LineRect(int ALine) const
+QList<QRect> TClockPanel::LineRects() const
 {
-    const int lineHeight = fontMetrics().height();
-    const int top = (height() - lineHeight * int(FLines.size())) / 2;
-    // A little room above and below for glyphs that reach past the line.
-    return QRect(0, top + ALine * lineHeight - 2, width(), lineHeight + 4);
+    // Lines are stacked by their own heights (a line with fallback glyphs,
+    // such as the date, is taller than the font's line), so that no line
+    // reaches into another and each can be painted on its own.
+    const int fontLine = fontMetrics().height();
+    QList<int> heights;
+    int total = 0;
+    for (const QStaticText &line : FLines) {
+        const int height = IsDigitLine(line.text()) ? fontLine : qMax(fontLine, qCeil(line.size().height()));
+        heights << height;
+        total += height;
+    }
+    QList<QRect> rects;
+    int top = (height() - total) / 2;
+    for (const int height : heights) {
+        rects << QRect(0, top, width(), height);
+        top += height;
+    }
+    return rects;
 }
 
 void TClockPanel::changeEvent(QEvent *AEvent)
@@ -51,7 +82,55 @@ void TClockPanel::changeEvent(QEvent *AEvent)
     if (AEvent->type() == QEvent::FontChange)
         for (QStaticText &line : FLines)
             line.prepare(QTransform(), font());
+    if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::PaletteChange)
+        FGlyphs.clear();
     QWidget::changeEvent(AEvent);
+}
+
+// The time is made of digits and colons only. Such a line is put together
+// from pictures of its characters, made once: laying out and rasterising
+// the text anew every second costs far more than copying eight pictures.
+bool TClockPanel::IsDigitLine(const QString &ALine)
+{
+    if (ALine.isEmpty())
+        return false;
+    for (const QChar c : ALine)
+        if (!c.isDigit() && c != u':')
+            return false;
+    return true;
+}
+
+const TClockPanel::TGlyph &TClockPanel::Glyph(QChar AChar)
+{
+    const qreal ratio = devicePixelRatioF();
+    auto found = FGlyphs.constFind(AChar);
+    if (found != FGlyphs.constEnd() && found->Picture.devicePixelRatio() == ratio)
+        return *found;
+    const QFontMetricsF metrics(font(), this);
+    const qreal advance = metrics.horizontalAdvance(AChar);
+    const QSizeF size(qCeil(advance) + 2 * cGlyphPad, qCeil(metrics.height()));
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPointF(cGlyphPad, metrics.ascent()), QString(AChar));
+    painter.end();
+    return *FGlyphs.insert(AChar, TGlyph{QPixmap::fromImage(image), advance});
+}
+
+void TClockPanel::DrawDigitLine(QPainter &APainter, const QString &ALine, int ATop)
+{
+    qreal width = 0;
+    for (const QChar c : ALine)
+        width += Glyph(c).Advance;
+    qreal x = (this->width() - width) / 2;
+    for (const QChar c : ALine) {
+        const TGlyph &glyph = Glyph(c);
+        APainter.drawPixmap(QPoint(qRound(x) - cGlyphPad, ATop), glyph.Picture);
+        x += glyph.Advance;
+    }
 }
 
 void TClockPanel::paintEvent(QPaintEvent *AEvent)
@@ -60,13 +139,15 @@ void TClockPanel::paintEvent(QPaintEvent *AEvent)
     painter.fillRect(AEvent->rect(), palette().window());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const int lineHeight = fontMetrics().height();
-    int y = (height() - lineHeight * int(FLines.size())) / 2;
+    const QList<QRect> rects = LineRects();
     for (int i = 0; i < FLines.size(); ++i) {
-        if (AEvent->rect().intersects(LineRect(i))) {
+        if (!AEvent->rect().intersects(rects[i]))
+            continue;
+        if (IsDigitLine(FLines[i].text())) {
+            DrawDigitLine(painter, FLines[i].text(), rects[i].top());
+        } else {
             const QSizeF size = FLines[i].size();
-            painter.drawStaticText(QPointF((width() - size.width()) / 2, y), FLines[i]);
+            painter.drawStaticText(QPointF((width() - size.width()) / 2, rects[i].top()), FLines[i]);
         }
-        y += lineHeight;
     }
 }

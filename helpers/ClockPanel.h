@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
-// A panel showing lines of text centred, repainting only itself when the
-// text changes: the clock's text changes every second, and a label would
+// A panel showing lines of text centred, repainting only the line whose
+// text changed: the clock's time changes every second, and a label would
 // work out its size and lay out its text anew each time.
 class TClockPanel : public QWidget
 {
@@ -19,8 +21,18 @@ protected:
     void changeEvent(QEvent *AEvent) override;
 
 private:
-    QRect LineRect(int ALine) const;
+    // A character drawn once on a clear picture, with its advance.
+    struct TGlyph
+    {
+        QPixmap Picture;
+        qreal Advance = 0;
+    };
+    QList<QRect> LineRects() const;
+    static bool IsDigitLine(const QString &ALine);
+    const TGlyph &Glyph(QChar AChar);
+    void DrawDigitLine(QPainter &APainter, const QString &ALine, int ATop);
 
     QString FText;
     QList<QStaticText> FLines;
+    QHash<QChar, TGlyph> FGlyphs;
 };

@@ -1,18 +1,126 @@
-// Message boxes, list fillers and the error boundary, with real boxes
-// answered from a timer.
+// Message boxes, list fillers, the error boundary (with real boxes answered
+// from a timer) and the clock panel's drawing.
 #include "app/TApplication.h"
+#include "helpers/ClockPanel.h"
 #include "helpers/Exceptions.h"
 #include "helpers/MyHelper.h"
 #include "tests/TestSupport.h"
 
 #include <QComboBox>
+#include <QPainter>
+#include <QScreen>
+#include <QtMath>
+#include <QStaticText>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// The pixels of AArea that differ from ABackground, as one rectangle.
+QRect InkRect(const QImage &AImage, QRgb ABackground, const QRect &AArea)
+{
+    QRect ink;
+    for (int y = AArea.top(); y <= AArea.bottom(); ++y)
+        for (int x = AArea.left(); x <= AArea.right(); ++x)
+            if (AImage.pixel(x, y) != ABackground)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+QFont ClockFont(int APixels)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(APixels);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
 
 class TestMyHelper : public QObject
 {
     Q_OBJECT
 private slots:
+    // The time line is put together from pictures of single characters; it
+    // must land where the text drawn as a whole lands, below the date, also
+    // after the font has changed.
+    void clockPanelLines_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("mixed digits") << QStringLiteral("12:34:56");
+        QTest::newRow("midnight") << QStringLiteral("00:00:00");
+        QTest::newRow("narrow ones") << QStringLiteral("11:11:11");
+    }
+
+    void clockPanelLines()
+    {
+        QFETCH(QString, time);
+        const QString date = QStringLiteral("2017年05月01日");
+        TClockPanel panel(date + '\n' + time);
+        panel.setFixedSize(205, 100);
+        const QRgb background = panel.palette().color(QPalette::Window).rgb();
+        for (const int pixels : {21, 40}) {
+            const QFont font = ClockFont(pixels);
+            panel.setFont(font);
+            const QImage shot = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+            // The date as a laid-out text, the time as one string below it.
+            QImage expected(shot.size(), QImage::Format_RGB32);
+            expected.fill(background);
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(panel.palette().color(QPalette::WindowText));
+            QStaticText dateText(date);
+            dateText.prepare(QTransform(), font);
+            const int lineHeight = QFontMetrics(font).height();
+            const int dateHeight = qMax(lineHeight, qCeil(dateText.size().height()));
+            const int top = (panel.height() - dateHeight - lineHeight) / 2;
+            painter.drawStaticText(QPointF((panel.width() - dateText.size().width()) / 2, top), dateText);
+            const QFontMetricsF metrics(font);
+            painter.drawText(QPointF((panel.width() - metrics.horizontalAdvance(time)) / 2,
+                                     top + dateHeight + metrics.ascent()),
+                             time);
+            painter.end();
+
+            const QRect lines[] = {QRect(0, 0, panel.width(), top + dateHeight),
+                                   QRect(0, top + dateHeight, panel.width(), panel.height() - top - dateHeight)};
+            for (const QRect &area : lines) {
+                const QRect ink = InkRect(shot, background, area);
+                const QRect want = InkRect(expected, background, area);
+                QVERIFY2(!ink.isEmpty(), qPrintable(QStringLiteral("nothing drawn at %1 px").arg(pixels)));
+                const int error = qMax(qMax(qAbs(ink.left() - want.left()), qAbs(ink.right() - want.right())),
+                                       qMax(qAbs(ink.top() - want.top()), qAbs(ink.bottom() - want.bottom())));
+                QVERIFY2(error <= 1,
+                         qPrintable(QStringLiteral("%1 px: drawn %2,%3-%4,%5, expected %6,%7-%8,%9")
+                                        .arg(pixels)
+                                        .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
+                                        .arg(want.left()).arg(want.top()).arg(want.right()).arg(want.bottom())));
+            }
+        }
+    }
+
+    // Each second only the time line is painted again; what is on the screen
+    // then must be what a full repaint gives: no digit left over from the
+    // second before, nothing cut off the date.
+    void clockPanelRepaintsTheTimeOnly()
+    {
+        TClockPanel panel(QStringLiteral("2017年05月01日\n08:08:08"));
+        panel.setFixedSize(205, 78);
+        panel.setFont(ClockFont(21));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString times[] = {QStringLiteral("08:08:09"), QStringLiteral("11:11:11"), QStringLiteral("23:59:59")};
+        for (const QString &time : times) {
+            panel.setText(QStringLiteral("2017年05月01日\n") + time);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QImage onScreen = panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage full = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(onScreen.size(), full.size());
+            QVERIFY2(onScreen == full, qPrintable(time));
+        }
+    }
+
     void askConfirm_data()
     {
         QTest::addColumn<int>("answer");
