@@ -30,7 +30,12 @@ void TPowerSchedule::GetSetting()
 void TPowerSchedule::tmrShutdownTimer()
 {
     QDateTime now = Now();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QTime second(now.time().hour(), now.time().minute(), now.time().second());
+    // The second of the last tick: nothing to do, and no conversion through
+    // the time zone needed.
+    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked.time() == second)
+        return;
+    now.setTime(second);
     QList<QDateTime> seconds;
     if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
         FLastChecked.secsTo(now) <= cCatchUpSeconds) {

@@ -85,12 +85,17 @@ bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter
 
 void TScheduler::tmrCheckPlanTimer()
 {
-    const QDateTime now = WholeSecond(Now());
     // A second already examined is examined again only when a grid has
-    // changed since (a plan added or enabled, the queue moved on).
+    // changed since (a plan added or enabled, the queue moved on). Checked
+    // on the local date and time, before any conversion through the time
+    // zone: most ticks end here.
+    const QDateTime current = Now();
+    const QTime time = current.time();
     const TRevisions revisions = GridRevisions();
-    if (now == FLastChecked && revisions == FCheckedRevisions)
+    if (revisions == FCheckedRevisions && FLastChecked.isValid() && FLastChecked.date() == current.date() &&
+        FLastChecked.time() == QTime(time.hour(), time.minute(), time.second()))
         return;
+    const QDateTime now = WholeSecond(current);
     QList<QDateTime> seconds;
     if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
         FLastChecked.secsTo(now) <= cCatchUpSeconds) {

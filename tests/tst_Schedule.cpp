@@ -191,6 +191,57 @@ private slots:
         QCOMPARE(f.PlanStatus(once2), cStatusWaiting);
     }
 
+    // A later tick of a second already examined looks again when a grid has
+    // changed meanwhile: a plan saved or enabled in its own second, or the
+    // queue row that kept a plan of the same name out has left.
+    void sameSecondAfterAChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("plan added") << 0;
+        QTest::newRow("plan enabled") << 1;
+        QTest::newRow("namesake left the queue") << 2;
+    }
+    void sameSecondAfterAChange()
+    {
+        QFETCH(int, change);
+        TEngineFixture f;
+        const QDateTime due = At(cMonday, "08:00:05");
+        QString disabled;
+        if (change == 1)
+            disabled = f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05", "23:59:59", QString(), cNoLimit, cNoLimit,
+                                 cStatusDisabled);
+        if (change == 2) {
+            f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:00");
+            f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05");
+        }
+        f.LoadAll();
+        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(due);
+        const QStringList before = f.PlayingNames();
+        QCOMPARE(before, change == 2 ? QStringList{"bell"} : QStringList());
+        f.TickAt(due);
+        QCOMPARE(f.PlayingNames(), before);
+        switch (change) {
+        case 0:
+            f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05");
+            f.Schedule.GetPlanList(&f.Day, cPlanTypeDay);
+            break;
+        case 1:
+            QVERIFY(f.Schedule.SetPlanStatusById(cPlanTypeDay, &f.Day, disabled, cStatusEnabled));
+            break;
+        default:
+            f.Playing.DeleteRow(0);
+            break;
+        }
+        f.TickAt(due);
+        QCOMPARE(f.PlayingNames(), QStringList{"bell"});
+        QCOMPARE(f.Playing.GetCell(PlanCell::BeginTime, 0), QStringLiteral("08:00:05"));
+        // Queued once: the next ticks of the second leave it at that.
+        f.TickAt(due);
+        f.TickAt(due.addSecs(1));
+        QCOMPARE(f.PlayingNames(), QStringList{"bell"});
+    }
+
     void lateTicks_data()
     {
         QTest::addColumn<QDateTime>("previous");
