@@ -1,10 +1,13 @@
 // CPU used by the running program, idle with 1,000 plans (none due), over
-// a minute: the real executable in a prepared program folder, offscreen.
+// minutes: the real executable in a prepared program folder, offscreen.
 #include "helpers/SqlStatements.h"
 #include "helpers/SqliteHelper.h"
 #include "tools/DatabaseBuilder.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QList>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -42,7 +45,9 @@ QMap<QString, TThreadCpu> CpuByThread(qint64 APid)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
+    // Arguments: seconds per window (60) and windows (5).
+    const int seconds = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
+    const int runs = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     QTemporaryDir dir;
     QFile schema(QStringLiteral(TPM_SCHEMA_FILE));
     schema.open(QIODevice::ReadOnly);
@@ -68,23 +73,39 @@ int main(int argc, char *argv[])
     program.start(exe, {});
     program.waitForStarted();
     QThread::sleep(5); // start-up done
-    const auto before = CpuByThread(program.processId());
-    QThread::sleep(seconds);
-    const auto after = CpuByThread(program.processId());
+    // This machine's figures vary from window to window (other guests on
+    // the same host), so the program is measured over several windows of the
+    // given length, one after another, and the median is the figure.
+    QTextStream out(stdout);
+    QList<double> percents;
+    for (int run = 0; run < runs; ++run) {
+        const auto before = CpuByThread(program.processId());
+        QThread::sleep(seconds);
+        const auto after = CpuByThread(program.processId());
+        long long total = 0;
+        long long wakeups = 0;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const TThreadCpu start = before.value(it.key());
+            total += it->Nanoseconds - start.Nanoseconds;
+            wakeups += it->Slices - start.Slices;
+        }
+        percents << 100.0 * double(total) / 1e9 / seconds;
+        out << QStringLiteral("  window %1: %2 % (%3 ms run time, %4 wake-ups in %5 threads)\n")
+                   .arg(run + 1)
+                   .arg(percents.last(), 0, 'f', 3)
+                   .arg(total / 1e6, 0, 'f', 1)
+                   .arg(wakeups)
+                   .arg(after.size());
+        out.flush();
+    }
     program.terminate();
     program.waitForFinished();
-    QTextStream out(stdout);
-    long long total = 0;
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const TThreadCpu start = before.value(it.key());
-        const long long ns = it->Nanoseconds - start.Nanoseconds;
-        const long long slices = it->Slices - start.Slices;
-        total += ns;
-        out << QStringLiteral("  thread %1: %2 ms, %3 wake-ups\n").arg(it.key()).arg(ns / 1e6, 0, 'f', 1).arg(slices);
-    }
-    const double percent = 100.0 * double(total) / 1e9 / seconds;
-    out << QStringLiteral("idle CPU with 1,000 plans over %1 s: %2 % of one core\n")
-                               .arg(seconds)
-                               .arg(percent, 0, 'f', 3);
+    std::sort(percents.begin(), percents.end());
+    out << QStringLiteral("idle CPU with 1,000 plans, %1 windows of %2 s: median %3 %, lowest %4 %, highest %5 % of one core\n")
+               .arg(runs)
+               .arg(seconds)
+               .arg(percents.at(percents.size() / 2), 0, 'f', 3)
+               .arg(percents.first(), 0, 'f', 3)
+               .arg(percents.last(), 0, 'f', 3);
     return 0;
 }

@@ -86,15 +86,20 @@ bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter
 void TScheduler::tmrCheckPlanTimer()
 {
     // A second already examined is examined again only when a grid has
-    // changed since (a plan added or enabled, the queue moved on). Checked
-    // on the local date and time, before any conversion through the time
-    // zone: most ticks end here.
+    // changed since (a plan added or enabled, the queue moved on). Two of
+    // three ticks end here, on the plain system time, before any reading of
+    // the local time.
+    const qint64 epochSecond = EpochSecond();
+    const TRevisions revisions = GridRevisions();
+    if (revisions == FCheckedRevisions && epochSecond == FCheckedEpochSecond)
+        return;
     const QDateTime current = Now();
     const QTime time = current.time();
-    const TRevisions revisions = GridRevisions();
     if (revisions == FCheckedRevisions && FLastChecked.isValid() && FLastChecked.date() == current.date() &&
-        FLastChecked.time() == QTime(time.hour(), time.minute(), time.second()))
+        FLastChecked.time() == QTime(time.hour(), time.minute(), time.second())) {
+        FCheckedEpochSecond = epochSecond;
         return;
+    }
     const QDateTime now = WholeSecond(current);
     QList<QDateTime> seconds;
     if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
@@ -108,6 +113,7 @@ void TScheduler::tmrCheckPlanTimer()
     // (or while a message box is open) goes on from here.
     FLastChecked = now;
     FCheckedRevisions = revisions;
+    FCheckedEpochSecond = epochSecond;
     for (const QDateTime &second : seconds)
         CheckPlans(second);
     FlushErrors();

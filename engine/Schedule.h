@@ -86,6 +86,7 @@ private:
     TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
     QDateTime FLastChecked;
     TRevisions FCheckedRevisions{};
+    qint64 FCheckedEpochSecond = -1;
     QSet<QString> FQueued;
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;

@@ -9,12 +9,16 @@ class TClock
 public:
     virtual ~TClock() = default;
     virtual QDateTime Now() const = 0;
+    // Whole seconds since the epoch: a cheap reading that tells whether a
+    // new second has begun, with no conversion to local time.
+    virtual qint64 EpochSecond() const { return Now().toSecsSinceEpoch(); }
 };
 
 class TSystemClock : public TClock
 {
 public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    qint64 EpochSecond() const override { return QDateTime::currentSecsSinceEpoch(); }
 };
 
 // A clock that stands still until it is set or moved on.
@@ -35,3 +39,4 @@ TClock &Clock();
 // system clock.
 void SetClock(TClock *AClock);
 inline QDateTime Now() { return Clock().Now(); }
+inline qint64 EpochSecond() { return Clock().EpochSecond(); }
