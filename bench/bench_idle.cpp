@@ -65,47 +65,71 @@ int main(int argc, char *argv[])
     QFile::copy(QStringLiteral(TPM_PROGRAM_EXE), exe);
     QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
+    QProcess program;
     program.setProcessEnvironment(env);
     program.start(exe, {});
+    // The floor runs beside it, through the same windows: what this machine
+    // charges any Qt program for waking at these periods.
+    QProcess floor;
+    floor.setProcessEnvironment(env);
+    floor.start(QStringLiteral(TPM_FLOOR_EXE), {});
     program.waitForStarted();
+    floor.waitForStarted();
     QThread::sleep(5); // start-up done
     // This machine's figures vary from window to window (other guests on
     // the same host), so the program is measured over several windows of the
     // given length, one after another, and the median is the figure.
     QTextStream out(stdout);
-    QList<double> percents;
+    const auto cpuSince = [](const QMap<QString, TThreadCpu> &ABefore, const QMap<QString, TThreadCpu> &AAfter,
+                             long long *AWakeups) {
+        long long total = 0;
+        for (auto it = AAfter.cbegin(); it != AAfter.cend(); ++it) {
+            const TThreadCpu start = ABefore.value(it.key());
+            total += it->Nanoseconds - start.Nanoseconds;
+            *AWakeups += it->Slices - start.Slices;
+        }
+        return total;
+    };
+    QList<double> percents, floorPercents;
     for (int run = 0; run < runs; ++run) {
         const auto before = CpuByThread(program.processId());
+        const auto floorBefore = CpuByThread(floor.processId());
         QThread::sleep(seconds);
         const auto after = CpuByThread(program.processId());
-        long long total = 0;
-        long long wakeups = 0;
-        for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            const TThreadCpu start = before.value(it.key());
-            total += it->Nanoseconds - start.Nanoseconds;
-            wakeups += it->Slices - start.Slices;
-        }
+        const auto floorAfter = CpuByThread(floor.processId());
+        long long wakeups = 0, floorWakeups = 0;
+        const long long total = cpuSince(before, after, &wakeups);
+        const long long floorTotal = cpuSince(floorBefore, floorAfter, &floorWakeups);
         percents << 100.0 * double(total) / 1e9 / seconds;
-        out << QStringLiteral("  window %1: %2 % (%3 ms run time, %4 wake-ups in %5 threads)\n")
+        floorPercents << 100.0 * double(floorTotal) / 1e9 / seconds;
+        out << QStringLiteral("  window %1: program %2 % (%3 ms, %4 wake-ups), floor %5 % (%6 ms, %7 wake-ups)\n")
                    .arg(run + 1)
                    .arg(percents.last(), 0, 'f', 3)
                    .arg(total / 1e6, 0, 'f', 1)
                    .arg(wakeups)
-                   .arg(after.size());
+                   .arg(floorPercents.last(), 0, 'f', 3)
+                   .arg(floorTotal / 1e6, 0, 'f', 1)
+                   .arg(floorWakeups);
         out.flush();
     }
     program.terminate();
+    floor.terminate();
     program.waitForFinished();
+    floor.waitForFinished();
     std::sort(percents.begin(), percents.end());
+    std::sort(floorPercents.begin(), floorPercents.end());
     out << QStringLiteral("idle CPU with 1,000 plans, %1 windows of %2 s: median %3 %, lowest %4 %, highest %5 % of one core\n")
                .arg(runs)
                .arg(seconds)
                .arg(percents.at(percents.size() / 2), 0, 'f', 3)
                .arg(percents.first(), 0, 'f', 3)
                .arg(percents.last(), 0, 'f', 3);
+    out << QStringLiteral("floor (empty window, same timers) in the same windows: median %1 %, lowest %2 %, highest %3 %\n")
+               .arg(floorPercents.at(floorPercents.size() / 2), 0, 'f', 3)
+               .arg(floorPercents.first(), 0, 'f', 3)
+               .arg(floorPercents.last(), 0, 'f', 3);
     return 0;
 }
