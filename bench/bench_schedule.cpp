@@ -67,8 +67,14 @@ int main(int argc, char *argv[])
         FillPlans(day, cPlanTypeDay, total / 4);
         FillPlans(week, cPlanTypeWeek, total / 4);
         FillPlans(month, cPlanTypeMonth, total / 4);
+        // Ticks as the timer gives them, two of three in a second already
+        // examined; then every tick in a new second, the costly case.
         Measure(QStringLiteral("scheduler tick, %1 plans, 100 holidays").arg(total), 200, [&] {
             clock.AdvanceMs(333);
+            schedule.tmrCheckPlanTimer();
+        });
+        Measure(QStringLiteral("tick of a new second, %1 plans").arg(total), 200, [&] {
+            clock.AdvanceMs(1000);
             schedule.tmrCheckPlanTimer();
         });
     }
