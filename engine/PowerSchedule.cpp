@@ -35,7 +35,8 @@ void TPowerSchedule::tmrShutdownTimer()
     // the time zone needed.
     if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked.time() == second)
         return;
-    now.setTime(second);
+    if (now.time() != second)
+        now.setTime(second);
     QList<QDateTime> seconds;
     if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
         FLastChecked.secsTo(now) <= cCatchUpSeconds) {

@@ -26,6 +26,8 @@ bool IsDueAt(const TGridModel *AGrid, int ARow, const QString &ANowTime)
 
 QDateTime WholeSecond(const QDateTime &ATime)
 {
+    if (ATime.time().msec() == 0)
+        return ATime;
     QDateTime second = ATime;
     second.setTime(QTime(ATime.time().hour(), ATime.time().minute(), ATime.time().second()));
     return second;
@@ -266,7 +268,8 @@ void TScheduler::CheckWeekPlans(const QDateTime &ASecond)
 void TScheduler::CheckMonthPlans(const QDateTime &ASecond)
 {
     const QString nowTime = TimeToStr(ASecond.time());
-    const QString dayNum = ASecond.date().toString(cFmtDayNum);
+    // The day of the month without a leading zero, as the play date holds it.
+    const QString dayNum = QString::number(ASecond.date().day());
     for (const int row : RowsAt(FGrids.Month, FMonthIndex, nowTime)) {
         if (!IsDueAt(FGrids.Month->Tree(), row, nowTime))
             continue;

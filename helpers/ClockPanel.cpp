@@ -23,13 +23,16 @@ void TClockPanel::setText(const QString &AText)
 {
     if (AText == FText)
         return;
-    const QList<QRect> before = LineRects();
     const QStringList lines = AText.split('\n');
+    // The lines move only when their number changes or a line other than
+    // the time changes (the time's height never depends on its digits).
+    bool moved = lines.size() != FLines.size();
     QList<int> changed;
     for (int i = 0; i < lines.size(); ++i) {
         if (i < FLines.size() && FLines[i].text() == lines[i])
             continue;
         if (i < FLines.size()) {
+            moved = moved || !IsDigitLine(FLines[i].text()) || !IsDigitLine(lines[i]);
             FLines[i].setText(lines[i]);
         } else {
             QStaticText line(lines[i]);
@@ -44,15 +47,14 @@ void TClockPanel::setText(const QString &AText)
     while (FLines.size() > lines.size())
         FLines.removeLast();
     FText = AText;
-    // Lines that stay where they were and keep their text (the date, all
-    // day) are not painted again.
-    const QList<QRect> after = LineRects();
-    if (after != before) {
+    if (moved) {
+        FLineRects = LineRects();
         update();
         return;
     }
+    // Lines that keep their text (the date, all day) are not painted again.
     for (const int i : changed)
-        update(after[i]);
+        update(FLineRects[i]);
 }
 
 QList<QRect> TClockPanel::LineRects() const
@@ -77,11 +79,19 @@ QList<QRect> TClockPanel::LineRects() const
     return rects;
 }
 
+void TClockPanel::resizeEvent(QResizeEvent *AEvent)
+{
+    FLineRects = LineRects();
+    QWidget::resizeEvent(AEvent);
+}
+
 void TClockPanel::changeEvent(QEvent *AEvent)
 {
-    if (AEvent->type() == QEvent::FontChange)
+    if (AEvent->type() == QEvent::FontChange) {
         for (QStaticText &line : FLines)
             line.prepare(QTransform(), font());
+        FLineRects = LineRects();
+    }
     if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::PaletteChange)
         FGlyphs.clear();
     QWidget::changeEvent(AEvent);
@@ -100,9 +110,9 @@ bool TClockPanel::IsDigitLine(const QString &ALine)
     return true;
 }
 
-const TClockPanel::TGlyph &TClockPanel::Glyph(QChar AChar)
+const TClockPanel::TGlyph &TClockPanel::Glyph(QChar AChar, qreal ARatio)
 {
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = ARatio;
     auto found = FGlyphs.constFind(AChar);
     if (found != FGlyphs.constEnd() && found->Picture.devicePixelRatio() == ratio)
         return *found;
@@ -122,12 +132,13 @@ const TClockPanel::TGlyph &TClockPanel::Glyph(QChar AChar)
 
 void TClockPanel::DrawDigitLine(QPainter &APainter, const QString &ALine, int ATop)
 {
+    const qreal ratio = devicePixelRatioF();
     qreal width = 0;
     for (const QChar c : ALine)
-        width += Glyph(c).Advance;
+        width += Glyph(c, ratio).Advance;
     qreal x = (this->width() - width) / 2;
     for (const QChar c : ALine) {
-        const TGlyph &glyph = Glyph(c);
+        const TGlyph &glyph = Glyph(c, ratio);
         APainter.drawPixmap(QPoint(qRound(x) - cGlyphPad, ATop), glyph.Picture);
         x += glyph.Advance;
     }
@@ -139,8 +150,8 @@ void TClockPanel::paintEvent(QPaintEvent *AEvent)
     painter.fillRect(AEvent->rect(), palette().window());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QList<QRect> rects = LineRects();
-    for (int i = 0; i < FLines.size(); ++i) {
+    const QList<QRect> &rects = FLineRects;
+    for (int i = 0; i < FLines.size() && i < rects.size(); ++i) {
         if (!AEvent->rect().intersects(rects[i]))
             continue;
         if (IsDigitLine(FLines[i].text())) {

@@ -19,6 +19,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *AEvent) override;
     void changeEvent(QEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
     // A character drawn once on a clear picture, with its advance.
@@ -29,10 +30,12 @@ private:
     };
     QList<QRect> LineRects() const;
     static bool IsDigitLine(const QString &ALine);
-    const TGlyph &Glyph(QChar AChar);
+    const TGlyph &Glyph(QChar AChar, qreal ARatio);
     void DrawDigitLine(QPainter &APainter, const QString &ALine, int ATop);
 
     QString FText;
     QList<QStaticText> FLines;
+    // Where each line is drawn, worked out again when the lines move.
+    QList<QRect> FLineRects;
     QHash<QChar, TGlyph> FGlyphs;
 };

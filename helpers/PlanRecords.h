@@ -42,7 +42,6 @@ inline const QString cWeekdaySun = QStringLiteral("日");
 inline const QString cFmtDate = QStringLiteral("yyyy-MM-dd");
 inline const QString cFmtTime = QStringLiteral("HH:mm:ss");
 inline const QString cFmtDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-inline const QString cFmtDayNum = QStringLiteral("d");
 
 // One plan as stored in tb_Plan; every field is text.
 struct TPlan

@@ -14,10 +14,13 @@ public:
     virtual qint64 EpochSecond() const { return Now().toSecsSinceEpoch(); }
 };
 
+// The system's time, read to the whole second. Turning the system time into
+// local time asks the time-zone database each time (a file check), so the
+// local time is worked out once per second and kept for the rest of it.
 class TSystemClock : public TClock
 {
 public:
-    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    QDateTime Now() const override;
     qint64 EpochSecond() const override { return QDateTime::currentSecsSinceEpoch(); }
 };
 

@@ -18,6 +18,29 @@ class TestSchedule : public QObject
 {
     Q_OBJECT
 private slots:
+    // The system clock keeps its local time for the rest of a second: it
+    // must still move on with every new second, in local time, and agree
+    // with the system's own reading.
+    void systemClockFollowsTheSeconds()
+    {
+        TSystemClock clock;
+        for (int i = 0; i < 3; ++i) {
+            const qint64 before = QDateTime::currentSecsSinceEpoch();
+            const QDateTime now = clock.Now();
+            const qint64 after = QDateTime::currentSecsSinceEpoch();
+            QVERIFY(now.toSecsSinceEpoch() >= before && now.toSecsSinceEpoch() <= after);
+            QCOMPARE(now.timeSpec(), Qt::LocalTime);
+            QCOMPARE(now.time().msec(), 0);
+            const qint64 epoch = clock.EpochSecond();
+            QVERIFY(epoch >= now.toSecsSinceEpoch() && epoch <= QDateTime::currentSecsSinceEpoch());
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch());
+            QCOMPARE(now.date(), local.date());
+            QCOMPARE(now.time(), local.time());
+            // Wait for the next second.
+            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > after, 2000);
+        }
+    }
+
     void dueRules_data()
     {
         QTest::addColumn<QString>("type");
