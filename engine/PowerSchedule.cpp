@@ -38,8 +38,12 @@ void TPowerSchedule::tmrShutdownTimer()
     if (now.time() != second)
         now.setTime(second);
     QList<QDateTime> seconds;
-    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
-        FLastChecked.secsTo(now) <= cCatchUpSeconds) {
+    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked.time().secsTo(now.time()) == 1) {
+        // The usual tick, one second on: worked out on the local times
+        // alone, without a conversion through the time zone.
+        seconds << now;
+    } else if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
+               FLastChecked.secsTo(now) <= cCatchUpSeconds) {
         for (QDateTime s = FLastChecked.addSecs(1); s <= now; s = s.addSecs(1))
             seconds << s;
     } else if (FLastChecked != now) {
