@@ -23,6 +23,19 @@ QChar *PutDigits(QChar *AOut, int AValue, int ADigits)
     return AOut + ADigits;
 }
 
+// Three numbers joined by ASeparator: the first of AFirstDigits digits, the
+// other two of two digits ("2017-05-01", "08:00:00").
+QString ThreeFields(int AFirst, int AFirstDigits, char16_t ASeparator, int ASecond, int AThird)
+{
+    QString text(AFirstDigits + 6, Qt::Uninitialized);
+    QChar *out = PutDigits(text.data(), AFirst, AFirstDigits);
+    *out++ = ASeparator;
+    out = PutDigits(out, ASecond, 2);
+    *out++ = ASeparator;
+    PutDigits(out, AThird, 2);
+    return text;
+}
+
 } // namespace
 
 // The scheduler and the clock turn the time into text several times a
@@ -31,32 +44,16 @@ QChar *PutDigits(QChar *AOut, int AValue, int ADigits)
 QString DateToStr(const QDate &ADate)
 {
     const QString &format = FormatSettings().ShortDateFormat;
-    if (format == u"yyyy-MM-dd" && ADate.isValid() && ADate.year() >= 1 && ADate.year() <= 9999) {
-        QString text(10, Qt::Uninitialized);
-        QChar *out = text.data();
-        out = PutDigits(out, ADate.year(), 4);
-        *out++ = u'-';
-        out = PutDigits(out, ADate.month(), 2);
-        *out++ = u'-';
-        PutDigits(out, ADate.day(), 2);
-        return text;
-    }
+    if (format == u"yyyy-MM-dd" && ADate.isValid() && ADate.year() >= 1 && ADate.year() <= 9999)
+        return ThreeFields(ADate.year(), 4, u'-', ADate.month(), ADate.day());
     return ADate.toString(format);
 }
 
 QString TimeToStr(const QTime &ATime)
 {
     const QString &format = FormatSettings().LongTimeFormat;
-    if (format == u"HH:mm:ss" && ATime.isValid()) {
-        QString text(8, Qt::Uninitialized);
-        QChar *out = text.data();
-        out = PutDigits(out, ATime.hour(), 2);
-        *out++ = u':';
-        out = PutDigits(out, ATime.minute(), 2);
-        *out++ = u':';
-        PutDigits(out, ATime.second(), 2);
-        return text;
-    }
+    if (format == u"HH:mm:ss" && ATime.isValid())
+        return ThreeFields(ATime.hour(), 2, u':', ATime.minute(), ATime.second());
     return ATime.toString(format);
 }
 
