@@ -444,7 +444,9 @@ QTimer *TfrmMain::CreateTimer(const QString &AName, int AInterval, bool AEnabled
     auto *timer = new QTimer(this);
     timer->setObjectName(AName);
     timer->setInterval(AInterval);
-    connect(timer, &QTimer::timeout, this, [this, AHandler] { RunGuarded([this, AHandler] { (this->*AHandler)(); }); });
+    // The inner handler refers to the captures, small enough to need no heap
+    // copy on every tick.
+    connect(timer, &QTimer::timeout, this, [this, AHandler] { RunGuarded([&] { (this->*AHandler)(); }); });
     if (AEnabled)
         timer->start();
     return timer;
