@@ -6,7 +6,6 @@
 #include "platform/Shutdown.h"
 
 namespace {
-constexpr int cCatchUpSeconds = 60;
 const QString cDefaultTime = QStringLiteral("00:00:00");
 } // namespace
 
@@ -29,26 +28,15 @@ void TPowerSchedule::GetSetting()
 
 void TPowerSchedule::tmrShutdownTimer()
 {
-    QDateTime now = Now();
-    const QTime second(now.time().hour(), now.time().minute(), now.time().second());
+    const QDateTime current = Now();
+    const QTime time = current.time();
     // The second of the last tick: nothing to do, and no conversion through
     // the time zone needed.
-    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked.time() == second)
+    if (FLastChecked.isValid() && FLastChecked.date() == current.date() &&
+        FLastChecked.time() == QTime(time.hour(), time.minute(), time.second()))
         return;
-    if (now.time() != second)
-        now.setTime(second);
-    QList<QDateTime> seconds;
-    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked.time().secsTo(now.time()) == 1) {
-        // The usual tick, one second on: worked out on the local times
-        // alone, without a conversion through the time zone.
-        seconds << now;
-    } else if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
-               FLastChecked.secsTo(now) <= cCatchUpSeconds) {
-        for (QDateTime s = FLastChecked.addSecs(1); s <= now; s = s.addSecs(1))
-            seconds << s;
-    } else if (FLastChecked != now) {
-        seconds << now;
-    }
+    const QDateTime now = WholeSecond(current);
+    const QList<QDateTime> seconds = SecondsToCheck(FLastChecked, now);
     // Set before asking: the question runs its own event loop, in which this
     // timer keeps ticking.
     FLastChecked = now;

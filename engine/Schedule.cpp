@@ -11,9 +11,6 @@
 
 namespace {
 
-// A missed second is caught up only within this gap; a longer one (sleep,
-// a clock change) is not.
-constexpr int cCatchUpSeconds = 60;
 // The daily scan lets pending events run at most this often.
 constexpr int cYieldEveryMs = 10;
 
@@ -22,15 +19,6 @@ bool IsDueAt(const TGridModel *AGrid, int ARow, const QString &ANowTime)
 {
     return AGrid->CellText(PlanCell::BeginTime, ARow) == ANowTime &&
            AGrid->CellText(PlanCell::Status, ARow) == cStatusEnabled;
-}
-
-QDateTime WholeSecond(const QDateTime &ATime)
-{
-    if (ATime.time().msec() == 0)
-        return ATime;
-    QDateTime second = ATime;
-    second.setTime(QTime(ATime.time().hour(), ATime.time().minute(), ATime.time().second()));
-    return second;
 }
 
 } // namespace
@@ -103,18 +91,7 @@ void TScheduler::tmrCheckPlanTimer()
         return;
     }
     const QDateTime now = WholeSecond(current);
-    QList<QDateTime> seconds;
-    if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked.time().secsTo(now.time()) == 1) {
-        // The usual tick, one second on: worked out on the local times
-        // alone, without a conversion through the time zone.
-        seconds << now;
-    } else if (FLastChecked.isValid() && FLastChecked.date() == now.date() && FLastChecked < now &&
-               FLastChecked.secsTo(now) <= cCatchUpSeconds) {
-        for (QDateTime s = FLastChecked.addSecs(1); s <= now; s = s.addSecs(1))
-            seconds << s;
-    } else {
-        seconds << now;
-    }
+    const QList<QDateTime> seconds = SecondsToCheck(FLastChecked, now);
     // Set before the scans: a tick that runs while a scan lets events run
     // (or while a message box is open) goes on from here.
     FLastChecked = now;
