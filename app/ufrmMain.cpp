@@ -2,31 +2,30 @@
 
 #include "app/Addresses.h"
 #include "app/Images.h"
-#include "engine/PowerSchedule.h"
-#include "forms/ufrmSetting.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
-#include "platform/AppFolder.h"
-#include "platform/Autostart.h"
 #include "engine/Playback.h"
+#include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
 #include "forms/ufrmEditHoliday.h"
 #include "forms/ufrmEditPlans.h"
+#include "forms/ufrmSetting.h"
 #include "helpers/AppInfo.h"
 #include "helpers/ClockPanel.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/GridView.h"
 #include "helpers/MyHelper.h"
 #include "helpers/PlanRecords.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "platform/AppFolder.h"
 #include "platform/AudioPlayer.h"
+#include "platform/Autostart.h"
 #include "platform/Clock.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -40,6 +39,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,7 +64,8 @@ const QString cTabWeek = QStringLiteral("【每周定时播放】");
 const QString cTabMonth = QStringLiteral("【每月定时播放】");
 const QString cTabHoliday = QStringLiteral("〖排除节假日〗");
 // The end of the questions before deleting all plans or holidays.
-const QString cAskDeleteTail = QStringLiteral("删除后不能恢复！\r\r选择【是】继续删除，选择【否】取消操作。");
+const QString cAskDeleteTail =
+    QStringLiteral("删除后不能恢复！\r\r选择【是】继续删除，选择【否】取消操作。");
 // The holiday editor's kind in its captions.
 const QString cHolidayKind = QStringLiteral("排除节假日");
 
@@ -105,7 +106,8 @@ QGroupBox *TimeBox(const QString &AName, const QString &ACaption, const QString 
 }
 
 // A widget that a grid fills with 4 px margins.
-QWidget *GridHolder(const QString &AName, TGridView *&AGrid, const QString &AGridName, QWidget *AParent)
+QWidget *GridHolder(const QString &AName, TGridView *&AGrid, const QString &AGridName,
+                    QWidget *AParent)
 {
     auto *holder = new QWidget(AParent);
     holder->setObjectName(AName);
@@ -118,8 +120,9 @@ QWidget *GridHolder(const QString &AName, TGridView *&AGrid, const QString &AGri
 }
 
 // A panel with its tip label on top and a grid below.
-QWidget *TipPanel(const QString &AName, QLabel *&ATip, const QString &ATipName, const QString &ATipText,
-                  TGridView *&AGrid, const QString &AGridName, QWidget *AParent)
+QWidget *TipPanel(const QString &AName, QLabel *&ATip, const QString &ATipName,
+                  const QString &ATipText, TGridView *&AGrid, const QString &AGridName,
+                  QWidget *AParent)
 {
     auto *panel = new QWidget(AParent);
     panel->setObjectName(AName);
@@ -137,7 +140,9 @@ TfrmMain::TfrmMain(QWidget *AParent) : QMainWindow(AParent)
 {
     setObjectName(QStringLiteral("frmMain"));
     CreateControls();
-    RunGuarded([this] { FormCreate(); });
+    SetNoticeParent(this);
+    // Errors met while the program starts are shown with the window.
+    RunUnattended([this] { FormCreate(); });
     // Logging off or shutting the desktop down asks the same question.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &AManager) {
         if (!AManager.allowsInteraction())
@@ -166,11 +171,14 @@ void TfrmMain::CreateControls()
     resize(1085, 715);
     CreateMenus();
 
-    tmrDateTime = CreateTimer(QStringLiteral("tmrDateTime"), 1000, true, &TfrmMain::tmrDateTimeTimer);
-    tmrCheckPlan = CreateTimer(QStringLiteral("tmrCheckPlan"), 333, true, &TfrmMain::tmrCheckPlanTimer);
+    tmrDateTime =
+        CreateTimer(QStringLiteral("tmrDateTime"), 1000, true, &TfrmMain::tmrDateTimeTimer);
+    tmrCheckPlan =
+        CreateTimer(QStringLiteral("tmrCheckPlan"), 333, true, &TfrmMain::tmrCheckPlanTimer);
     tmrCheckPlaying =
         CreateTimer(QStringLiteral("tmrCheckPlaying"), 333, true, &TfrmMain::tmrCheckPlayingTimer);
-    tmrShutdown = CreateTimer(QStringLiteral("tmrShutdown"), 1000, true, &TfrmMain::tmrShutdownTimer);
+    tmrShutdown =
+        CreateTimer(QStringLiteral("tmrShutdown"), 1000, true, &TfrmMain::tmrShutdownTimer);
     pgcPlan->setFocus();
 }
 
@@ -202,7 +210,8 @@ QWidget *TfrmMain::CreateSidePanel()
     gbPlay = new QGroupBox(cCaptionPlay, grpSide);
     gbPlay->setObjectName(QStringLiteral("gbPlay"));
     gbPlay->setFixedHeight(186);
-    gbPlay->setStyleSheet(QStringLiteral("QGroupBox#gbPlay { background-color: rgb(240, 240, 240); }"));
+    gbPlay->setStyleSheet(
+        QStringLiteral("QGroupBox#gbPlay { background-color: rgb(240, 240, 240); }"));
     auto *playLayout = new QVBoxLayout(gbPlay);
     playLayout->setContentsMargins(2, 2, 2, 2);
     grdpnlPlayControl = new QWidget(gbPlay);
@@ -245,8 +254,8 @@ QWidget *TfrmMain::CreateSidePanel()
         void (TfrmMain::*Handler)();
     };
     const TChannel channels[] = {
-        {&lblVolumeLeft, &trckbrLeft, "lblVolumeLeft", "trckbrLeft", cCaptionVolumeLeft, cHintVolumeLeft,
-         &TfrmMain::trckbrLeftChange},
+        {&lblVolumeLeft, &trckbrLeft, "lblVolumeLeft", "trckbrLeft", cCaptionVolumeLeft,
+         cHintVolumeLeft, &TfrmMain::trckbrLeftChange},
         {&lblVolumeRight, &trckbrRight, "lblVolumeRight", "trckbrRight", cCaptionVolumeRight,
          cHintVolumeRight, &TfrmMain::trckbrRightChange},
     };
@@ -262,7 +271,8 @@ QWidget *TfrmMain::CreateSidePanel()
         bar->setRange(0, 255);
         bar->setToolTip(ch.Hint);
         const auto handler = ch.Handler;
-        connect(bar, &QSlider::valueChanged, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+        connect(bar, &QSlider::valueChanged, this,
+                [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
         volume->addWidget(label, row, 0);
         volume->addWidget(bar, row, 1);
         *ch.Label = label;
@@ -289,7 +299,8 @@ QWidget *TfrmMain::CreateSidePanel()
     btnSetting->setObjectName(QStringLiteral("btnSetting"));
     btnSetting->setFixedHeight(42);
     btnSetting->setIconSize(QSize(32, 32));
-    connect(btnSetting, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSettingClick(); }); });
+    connect(btnSetting, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnSettingClick(); }); });
     side->addWidget(btnSetting);
     side->addSpacing(6);
     return grpSide;
@@ -342,10 +353,10 @@ QWidget *TfrmMain::CreateMainGroup()
     }
     planLayout->addWidget(pgcPlan, 1);
 
-    pnlPlay = TipPanel(QStringLiteral("pnlPlay"), lblPlayTip, QStringLiteral("lblPlayTip"), cPlayTip, vstPlaying,
-                       QStringLiteral("vstPlaying"), spltr1);
-    pnlLog = TipPanel(QStringLiteral("pnlLog"), lblLogTip, QStringLiteral("lblLogTip"), cLogTipToday, vstLog,
-                      QStringLiteral("vstLog"), spltr2);
+    pnlPlay = TipPanel(QStringLiteral("pnlPlay"), lblPlayTip, QStringLiteral("lblPlayTip"),
+                       cPlayTip, vstPlaying, QStringLiteral("vstPlaying"), spltr1);
+    pnlLog = TipPanel(QStringLiteral("pnlLog"), lblLogTip, QStringLiteral("lblLogTip"),
+                      cLogTipToday, vstLog, QStringLiteral("vstLog"), spltr2);
 
     spltr1->addWidget(pnlPlan);
     spltr1->addWidget(pnlPlay);
@@ -369,14 +380,17 @@ QWidget *TfrmMain::CreateMainGroup()
     return grpMain;
 }
 
-QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *))
+QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid,
+                            void (TfrmMain::*AHandler)(QAction *))
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(AName);
-    connect(menu, &QMenu::triggered, this,
-            [this, AHandler](QAction *AAction) { RunGuarded([this, AHandler, AAction] { (this->*AHandler)(AAction); }); });
-    connect(AGrid, &QWidget::customContextMenuRequested, menu,
-            [menu, AGrid](const QPoint &APos) { menu->popup(AGrid->viewport()->mapToGlobal(APos)); });
+    connect(menu, &QMenu::triggered, this, [this, AHandler](QAction *AAction) {
+        RunGuarded([this, AHandler, AAction] { (this->*AHandler)(AAction); });
+    });
+    connect(AGrid, &QWidget::customContextMenuRequested, menu, [menu, AGrid](const QPoint &APos) {
+        menu->popup(AGrid->viewport()->mapToGlobal(APos));
+    });
     return menu;
 }
 
@@ -400,7 +414,8 @@ void AddEditItems(QMenu *AMenu)
 
 } // namespace
 
-QMenu *TfrmMain::CreatePlanMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *))
+QMenu *TfrmMain::CreatePlanMenu(const QString &AName, TGridView *AGrid,
+                                void (TfrmMain::*AHandler)(QAction *))
 {
     QMenu *menu = CreateMenu(AName, AGrid, AHandler);
     menu->addAction(PopMenuImages().at(0), cMniListen);
@@ -420,8 +435,10 @@ void TfrmMain::CreateMenus()
     pmHoliday = CreateMenu(QStringLiteral("pmHoliday"), vstHoliday, &TfrmMain::mniHolidayClick);
     AddEditItems(pmHoliday);
 
-    pmPlaying = CreateMenu(QStringLiteral("pmPlaying"), vstPlaying, &TfrmMain::mniStopThisPlanClick);
-    pmPlaying->addAction(images.at(5), cMniStopThisPlan)->setObjectName(QStringLiteral("mniStopThisPlan"));
+    pmPlaying =
+        CreateMenu(QStringLiteral("pmPlaying"), vstPlaying, &TfrmMain::mniStopThisPlanClick);
+    pmPlaying->addAction(images.at(5), cMniStopThisPlan)
+        ->setObjectName(QStringLiteral("mniStopThisPlan"));
 
     pmLog = CreateMenu(QStringLiteral("pmLog"), vstLog, &TfrmMain::mniLogClick);
     pmLog->addAction(images.at(4), cMniShowTodayLog);
@@ -439,14 +456,17 @@ void TfrmMain::CreateMenus()
             [this](QAction *AAction) { RunGuarded([this, AAction] { mniMenuClick(AAction); }); });
 }
 
-QTimer *TfrmMain::CreateTimer(const QString &AName, int AInterval, bool AEnabled, void (TfrmMain::*AHandler)())
+QTimer *TfrmMain::CreateTimer(const QString &AName, int AInterval, bool AEnabled,
+                              void (TfrmMain::*AHandler)())
 {
     auto *timer = new QTimer(this);
     timer->setObjectName(AName);
     timer->setInterval(AInterval);
     // The inner handler refers to the captures, small enough to need no heap
     // copy on every tick.
-    connect(timer, &QTimer::timeout, this, [this, AHandler] { RunGuarded([&] { (this->*AHandler)(); }); });
+    // A timer's handler never waits for a person: its errors are posted.
+    connect(timer, &QTimer::timeout, this,
+            [this, AHandler] { RunUnattended([&] { (this->*AHandler)(); }); });
     if (AEnabled)
         timer->start();
     return timer;
@@ -485,17 +505,23 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateEngine()
 {
-    FSchedule = new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying}, this);
-    FSchedule->ProcessMessages = [] { QCoreApplication::processEvents(); };
-    FSchedule->OnError = ShowException;
+    FSchedule =
+        new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying}, this);
+    FSchedule->ProcessMessages = [] {
+        // What runs here may be the user's own clicks, whose boxes wait.
+        const TAttendedScope attended;
+        QCoreApplication::processEvents();
+    };
+    FSchedule->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
     FRunLog = new TRunLog(FVSTLog, this);
     connect(FRunLog, &TRunLog::LogTipChanged, lblLogTip, &QLabel::setText);
     FPlayback = new TPlayback(FVSTPlaying, FSchedule, FRunLog, this);
     tmrMusicPlayTime = FPlayback->tmrMusicPlayTime;
-    connect(tmrMusicPlayTime, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrMusicPlayTimeTimer(); }); });
+    connect(tmrMusicPlayTime, &QTimer::timeout, this,
+            [this] { RunUnattended([this] { tmrMusicPlayTimeTimer(); }); });
     connect(FPlayback, &TPlayback::DisplayChanged, this, &TfrmMain::ShowPlayback);
     FPowerSchedule = new TPowerSchedule(this);
-    FPowerSchedule->AskConfirm = ::AskConfirm;
+    FPowerSchedule->AskConfirm = AskConfirmLater;
 }
 
 void TfrmMain::ShowPlayback()
@@ -510,13 +536,19 @@ void TfrmMain::ShowPlayback()
 
 void TfrmMain::FormShow()
 {
-    GetPlanList(FVSTOnce, cPlanTypeOnce);
-    GetPlanList(FVSTDay, cPlanTypeDay);
-    GetPlanList(FVSTWeek, cPlanTypeWeek);
-    GetPlanList(FVSTMonth, cPlanTypeMonth);
-    GetHolidayList();
-    GetOncePlayingList();
-    ShowLog(true);
+    // Each list on its own: a database that cannot be read leaves its grids
+    // empty, and the power schedule, which does not depend on it, still runs.
+    const std::function<void()> steps[] = {
+        [this] { GetPlanList(FVSTOnce, cPlanTypeOnce); },
+        [this] { GetPlanList(FVSTDay, cPlanTypeDay); },
+        [this] { GetPlanList(FVSTWeek, cPlanTypeWeek); },
+        [this] { GetPlanList(FVSTMonth, cPlanTypeMonth); },
+        [this] { GetHolidayList(); },
+        [this] { GetOncePlayingList(); },
+        [this] { ShowLog(true); },
+    };
+    for (const auto &step : steps)
+        RunGuarded(step);
     pgcPlan->setCurrentIndex(0);
     GetSetting();
 }
@@ -714,8 +746,7 @@ void TfrmMain::btnSettingClick()
 namespace {
 
 // A window created on first use, owned by the main window and kept.
-template <typename TWindow, typename... TArgs>
-TWindow *Reused(TWindow *&AWindow, TArgs... AArgs)
+template <typename TWindow, typename... TArgs> TWindow *Reused(TWindow *&AWindow, TArgs... AArgs)
 {
     if (!AWindow)
         AWindow = new TWindow(AArgs...);
@@ -763,7 +794,8 @@ void ShowEditor(QWidget *AEditor, const QString &ACaption)
 } // namespace
 
 void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
-                             TVirtualTreeAdapter *AAdapter, const std::function<TfrmEditPlan *()> &AEditor)
+                             TVirtualTreeAdapter *AAdapter,
+                             const std::function<TfrmEditPlan *()> &AEditor)
 {
     const QString caption = ASender->text();
     if (caption == cMniListen) {
@@ -896,8 +928,8 @@ void TfrmMain::TestListen(TGridView *AGrid)
 void TfrmMain::DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly,
                            TVirtualTreeAdapter *AAdapter)
 {
-    const QString question = QStringLiteral("即将删除【") + APlanType + QStringLiteral("】的全部计划，") +
-                             cAskDeleteTail;
+    const QString question = QStringLiteral("即将删除【") + APlanType +
+                             QStringLiteral("】的全部计划，") + cAskDeleteTail;
     if (!AFocusedOnly && !AskConfirm(question))
         return;
     QString id;
@@ -927,8 +959,8 @@ void TfrmMain::DeleteHolidays(bool AFocusedOnly)
     GetHolidayList();
 }
 
-void TfrmMain::SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid, const QString &AStatus,
-                                    TVirtualTreeAdapter *AAdapter)
+void TfrmMain::SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid,
+                                    const QString &AStatus, TVirtualTreeAdapter *AAdapter)
 {
     const int row = AGrid->FocusedRow();
     if (row < 0)
@@ -937,7 +969,8 @@ void TfrmMain::SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid, 
         GetPlanList(AAdapter, APlanType);
 }
 
-void TfrmMain::SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter, const QString &AStatus)
+void TfrmMain::SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter,
+                                 const QString &AStatus)
 {
     if (SqlUpdate(SqlSetAllPlansStatus(AStatus, APlanType)))
         GetPlanList(AAdapter, APlanType);
@@ -970,7 +1003,7 @@ void TfrmMain::showEvent(QShowEvent *AEvent)
     if (FShown || AEvent->spontaneous())
         return;
     FShown = true;
-    RunGuarded([this] { FormShow(); });
+    RunUnattended([this] { FormShow(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent *AEvent)

@@ -17,13 +17,17 @@ TPowerSchedule::TPowerSchedule(QObject *AParent) : QObject(AParent)
 void TPowerSchedule::GetSetting()
 {
     for (int i = 0; i < 3; ++i)
-        FShutdown[size_t(i)] = IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false);
+        FShutdown[size_t(i)] =
+            IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false);
     for (int i = 0; i < 3; ++i)
-        FShutTime[size_t(i)] = IniReadString(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), cDefaultTime);
+        FShutTime[size_t(i)] =
+            IniReadString(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), cDefaultTime);
     for (int i = 0; i < 3; ++i)
-        FRestart[size_t(i)] = IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false);
+        FRestart[size_t(i)] =
+            IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false);
     for (int i = 0; i < 3; ++i)
-        FRestTime[size_t(i)] = IniReadString(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), cDefaultTime);
+        FRestTime[size_t(i)] =
+            IniReadString(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), cDefaultTime);
 }
 
 void TPowerSchedule::tmrShutdownTimer()
@@ -46,20 +50,34 @@ void TPowerSchedule::tmrShutdownTimer()
 
 void TPowerSchedule::CheckSecond(const QString &ATime)
 {
-    const auto due = [&ATime](const std::array<bool, 3> &AOn, const std::array<QString, 3> &ATimes) {
+    const auto due = [&ATime](const std::array<bool, 3> &AOn,
+                              const std::array<QString, 3> &ATimes) {
         for (size_t i = 0; i < 3; ++i)
             if (AOn[i] && ATimes[i] == ATime)
                 return true;
         return false;
     };
-    if (due(FShutdown, FShutTime)) {
-        RunCommand(cCmdShutdown);
-        if (AskConfirm && !AskConfirm(cAskShutdown))
-            RunCommand(cCmdAbort);
+    QList<TStep> steps;
+    if (due(FShutdown, FShutTime))
+        steps.append({cCmdShutdown, cAskShutdown});
+    if (due(FRestart, FRestTime))
+        steps.append({cCmdRestart, cAskRestart});
+    RunSteps(std::move(steps));
+}
+
+void TPowerSchedule::RunSteps(QList<TStep> ASteps)
+{
+    if (ASteps.isEmpty())
+        return;
+    const TStep step = ASteps.takeFirst();
+    RunCommand(step.Command);
+    if (!AskConfirm) {
+        RunSteps(std::move(ASteps));
+        return;
     }
-    if (due(FRestart, FRestTime)) {
-        RunCommand(cCmdRestart);
-        if (AskConfirm && !AskConfirm(cAskRestart))
+    AskConfirm(step.Question, [this, rest = std::move(ASteps)](bool AYes) mutable {
+        if (!AYes)
             RunCommand(cCmdAbort);
-    }
+        RunSteps(std::move(rest));
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <array>
 #include <functional>
@@ -12,7 +13,10 @@ inline const QString cAskRestart = QStringLiteral(
 
 // The power schedule: up to three times a day to shut the computer down and
 // three to restart it. At a slot's second the command starts at once and the
-// user is then asked whether to let it proceed.
+// user is then asked whether to let it proceed. The question never holds the
+// timer up: the answer comes later, and a restart due in the same second
+// waits for the answer to the shutdown question. Left unanswered, the
+// command goes ahead.
 class TPowerSchedule : public QObject
 {
     Q_OBJECT
@@ -32,11 +36,20 @@ public:
     std::array<bool, 3> FRestart{};
     std::array<QString, 3> FRestTime;
 
-    // Asks the user; true for Yes.
-    std::function<bool(const QString &AQuestion)> AskConfirm;
+    // Asks the user without waiting; AAnswer runs with true for Yes once the
+    // user has answered.
+    std::function<void(const QString &AQuestion, std::function<void(bool)> AAnswer)> AskConfirm;
     // Runs a command text hidden.
     std::function<void(const QString &ACommand)> RunCommand;
 
 private:
+    struct TStep
+    {
+        QString Command;
+        QString Question;
+    };
+    // Runs the first step and asks its question; the rest follow the answer.
+    void RunSteps(QList<TStep> ASteps);
+
     QDateTime FLastChecked;
 };

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +20,74 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon AIcon, const QString &ACap
     QMessageBox box(AIcon, ACaption, DisplayText(AMsg), AButtons, QApplication::activeWindow());
     box.setDefaultButton(ADefault);
     return QMessageBox::StandardButton(box.exec());
+}
+
+int gUnattendedDepth = 0;
+
+// A notice box shows at most this many reports, the newest ones.
+constexpr int cMaxNoticeEntries = 12;
+const QString cMsgEarlierNotices = QStringLiteral("（另有较早的 %1 条未列出）");
+
+struct TNoticeBox
+{
+    QPointer<QMessageBox> Box;
+    QStringList Entries;
+    int Dropped = 0;
+};
+
+struct TNotices
+{
+    QPointer<QWidget> Parent;
+    QHash<QString, TNoticeBox> Boxes;
+    QList<std::pair<QString, std::pair<QString, QString>>> Pending;
+    bool FlushQueued = false;
+};
+
+TNotices &Notices()
+{
+    static TNotices notices;
+    return notices;
+}
+
+QString NoticeText(const TNoticeBox &ANotice)
+{
+    QString text = ANotice.Entries.join(QStringLiteral("\n\n"));
+    if (ANotice.Dropped > 0)
+        text += QStringLiteral("\n\n") + cMsgEarlierNotices.arg(ANotice.Dropped);
+    return text;
+}
+
+void FlushNotices()
+{
+    TNotices &notices = Notices();
+    notices.FlushQueued = false;
+    const auto pending = std::exchange(notices.Pending, {});
+    for (const auto &[kind, message] : pending) {
+        TNoticeBox &notice = notices.Boxes[kind];
+        if (!notice.Box) {
+            notice.Entries.clear();
+            notice.Dropped = 0;
+            const QMessageBox::Icon icon =
+                message.first == cCaptionError ? QMessageBox::Critical : QMessageBox::NoIcon;
+            notice.Box = new QMessageBox(icon, message.first, QString(), QMessageBox::Ok,
+                                         notices.Parent.data());
+            notice.Box->setAttribute(Qt::WA_DeleteOnClose);
+            notice.Box->setProperty("tpmNoticeKind", kind);
+        }
+        // The same report again (the same file failing night after night, a
+        // database that stays locked) adds nothing new.
+        const QString entry = DisplayText(message.second);
+        if (notice.Entries.contains(entry))
+            continue;
+        notice.Entries << entry;
+        if (notice.Entries.size() > cMaxNoticeEntries) {
+            notice.Entries.removeFirst();
+            ++notice.Dropped;
+        }
+        notice.Box->setText(NoticeText(notice));
+        if (!notice.Box->isVisible())
+            notice.Box->open();
+    }
 }
 
 void FillNumbers(QComboBox *ACombo, int ACount)
@@ -38,6 +109,72 @@ QString DisplayText(const QString &AText)
     return text;
 }
 
+TUnattendedScope::TUnattendedScope()
+{
+    ++gUnattendedDepth;
+}
+
+TUnattendedScope::~TUnattendedScope()
+{
+    --gUnattendedDepth;
+}
+
+TAttendedScope::TAttendedScope() : FSaved(std::exchange(gUnattendedDepth, 0)) {}
+
+TAttendedScope::~TAttendedScope()
+{
+    gUnattendedDepth = FSaved;
+}
+
+bool InUnattendedHandler()
+{
+    return gUnattendedDepth > 0;
+}
+
+void RunUnattended(const std::function<void()> &AHandler)
+{
+    const TUnattendedScope scope;
+    RunGuarded(AHandler);
+}
+
+void SetNoticeParent(QWidget *AParent)
+{
+    Notices().Parent = AParent;
+}
+
+void PostNotice(const QString &AKind, const QString &ACaption, const QString &AText)
+{
+    TNotices &notices = Notices();
+    notices.Pending.append({AKind, {ACaption, AText}});
+    if (!notices.FlushQueued) {
+        notices.FlushQueued = true;
+        QTimer::singleShot(0, qApp, FlushNotices);
+    }
+}
+
+QStringList OpenNoticeKinds()
+{
+    QStringList kinds;
+    for (auto it = Notices().Boxes.cbegin(); it != Notices().Boxes.cend(); ++it)
+        if (it.value().Box && it.value().Box->isVisible())
+            kinds << it.key();
+    return kinds;
+}
+
+void AskConfirmLater(const QString &AMsg, std::function<void(bool)> AAnswer)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, cCaptionConfirm, DisplayText(AMsg),
+                                QMessageBox::Yes | QMessageBox::No, Notices().Parent.data());
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [AAnswer = std::move(AAnswer)](int AResult) {
+        const TUnattendedScope scope;
+        RunGuarded([&] { AAnswer(AResult == QMessageBox::Yes); });
+    });
+    // Shown once the caller has returned, like the notices.
+    QTimer::singleShot(0, box, [box] { box->open(); });
+}
+
 void ShowInfo(const QString &AMsg)
 {
     ShowBox(QMessageBox::Information, cCaptionInfo, AMsg, QMessageBox::Ok, QMessageBox::Ok);
@@ -45,17 +182,25 @@ void ShowInfo(const QString &AMsg)
 
 void ShowError(const QString &AMsg)
 {
+    if (InUnattendedHandler()) {
+        PostNotice(cNoticeError, cCaptionError, AMsg);
+        return;
+    }
     ShowBox(QMessageBox::Critical, cCaptionError, AMsg, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskConfirm(const QString &AMsg)
 {
-    return ShowBox(QMessageBox::Question, cCaptionConfirm, AMsg,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return ShowBox(QMessageBox::Question, cCaptionConfirm, AMsg, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void ShowPlainMessage(const QString &AMsg)
 {
+    if (InUnattendedHandler()) {
+        PostNotice(cNoticeData, cProductTitle, AMsg);
+        return;
+    }
     ShowBox(QMessageBox::NoIcon, cProductTitle, AMsg, QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
+class QWidget;
 
 inline const QString cCaptionInfo = QStringLiteral("完成");
 inline const QString cCaptionError = QStringLiteral("错误");
@@ -21,6 +23,54 @@ void ShowPlainMessage(const QString &AMsg);
 // Runs a handler at the boundary between the event loop and our code: an
 // error it raises is shown in one error box and the program goes on.
 void RunGuarded(const std::function<void()> &AHandler);
+
+// Nothing that a timer drives may wait for a person: Qt does not fire a timer
+// again while its own handler is on the stack. While a scope is alive, the
+// boxes above are posted instead of run (see PostNotice); a question cannot be
+// posted, so AskConfirm must not be called there (use AskConfirmLater).
+class TUnattendedScope
+{
+public:
+    TUnattendedScope();
+    ~TUnattendedScope();
+    TUnattendedScope(const TUnattendedScope &) = delete;
+    TUnattendedScope &operator=(const TUnattendedScope &) = delete;
+};
+// Lifts the unattended scopes for a moment: events processed from inside a
+// timer handler may be the user's clicks, whose boxes stay modal.
+class TAttendedScope
+{
+public:
+    TAttendedScope();
+    ~TAttendedScope();
+    TAttendedScope(const TAttendedScope &) = delete;
+    TAttendedScope &operator=(const TAttendedScope &) = delete;
+
+private:
+    int FSaved;
+};
+bool InUnattendedHandler();
+// RunGuarded inside an unattended scope: what a timer handler calls.
+void RunUnattended(const std::function<void()> &AHandler);
+
+// A box that does not wait: shown once the current handler has returned,
+// modal to its window at most, so every timer keeps firing while it is open.
+// While the box of AKind is open, later notices of that kind are added to it,
+// so a night of failures leaves one box, not a pile.
+void PostNotice(const QString &AKind, const QString &ACaption, const QString &AText);
+// The window the notice boxes belong to (the main window); without one they
+// stand alone.
+void SetNoticeParent(QWidget *AParent);
+// The notice boxes open now, by kind (for tests and the single-box rule).
+QStringList OpenNoticeKinds();
+// A question that does not wait: AAnswer runs with true for Yes when the user
+// answers, and never when the box is left open.
+void AskConfirmLater(const QString &AMsg, std::function<void(bool)> AAnswer);
+
+// Kinds of notice
+inline const QString cNoticeError = QStringLiteral("error");
+inline const QString cNoticePlay = QStringLiteral("play");
+inline const QString cNoticeData = QStringLiteral("data");
 // Shows the message of an error that nothing caught.
 void ShowException(const QString &AMsg);
 

@@ -73,29 +73,40 @@ private slots:
     {
         QTest::addColumn<QString>("config");
         QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QList<int>>("answers"); // Yes 1, No 0, in the order asked
+        // Yes 1, No 0, in the order asked; -1 or none leaves the box open.
+        QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QStringList>("events");
-        QTest::newRow("shutdown, yes") << "Shutdown1=-1\nShutTime1=07:30:00\n" << At("07:30:00") << QList<int>{1}
-                                       << QStringList{"run shutdown -s -f", "ask shutdown"};
-        QTest::newRow("shutdown, no aborts") << "Shutdown2=1\nShutTime2=07:30:00\n" << At("07:30:00")
-                                             << QList<int>{0}
-                                             << QStringList{"run shutdown -s -f", "ask shutdown", "run shutdown -a"};
-        QTest::newRow("two slots, one command") << "Shutdown1=-1\nShutTime1=07:30:00\nShutdown3=-1\nShutTime3=07:30:00\n"
-                                                << At("07:30:00") << QList<int>{1}
-                                                << QStringList{"run shutdown -s -f", "ask shutdown"};
+        QTest::newRow("shutdown, yes")
+            << "Shutdown1=-1\nShutTime1=07:30:00\n"
+            << At("07:30:00") << QList<int>{1} << QStringList{"run shutdown -s -f", "ask shutdown"};
+        QTest::newRow("shutdown, no aborts")
+            << "Shutdown2=1\nShutTime2=07:30:00\n"
+            << At("07:30:00") << QList<int>{0}
+            << QStringList{"run shutdown -s -f", "ask shutdown", "run shutdown -a"};
+        QTest::newRow("two slots, one command")
+            << "Shutdown1=-1\nShutTime1=07:30:00\nShutdown3=-1\nShutTime3=07:30:00\n"
+            << At("07:30:00") << QList<int>{1} << QStringList{"run shutdown -s -f", "ask shutdown"};
         QTest::newRow("shutdown before restart")
-            << "Shutdown1=-1\nShutTime1=07:30:00\nRestart2=-1\nRestTime2=07:30:00\n" << At("07:30:00")
-            << QList<int>{0, 0}
-            << QStringList{"run shutdown -s -f", "ask shutdown", "run shutdown -a", "run shutdown -r", "ask restart",
-                           "run shutdown -a"};
-        QTest::newRow("slot off") << "Shutdown1=0\nShutTime1=07:30:00\n" << At("07:30:00") << QList<int>{}
-                                  << QStringList{};
-        QTest::newRow("other second") << "Shutdown1=-1\nShutTime1=07:30:00\n" << At("07:30:01") << QList<int>{}
-                                      << QStringList{};
-        QTest::newRow("default time is midnight") << "Restart1=-1\n" << At("00:00:00") << QList<int>{1}
-                                                  << QStringList{"run shutdown -r", "ask restart"};
-        QTest::newRow("time that is no time") << "Shutdown1=-1\nShutTime1=7.30\n" << At("07:30:00") << QList<int>{}
-                                              << QStringList{};
+            << "Shutdown1=-1\nShutTime1=07:30:00\nRestart2=-1\nRestTime2=07:30:00\n"
+            << At("07:30:00") << QList<int>{0, 0}
+            << QStringList{"run shutdown -s -f", "ask shutdown", "run shutdown -a",
+                           "run shutdown -r",    "ask restart",  "run shutdown -a"};
+        QTest::newRow("restart waits for the shutdown answer")
+            << "Shutdown1=-1\nShutTime1=07:30:00\nRestart2=-1\nRestTime2=07:30:00\n"
+            << At("07:30:00") << QList<int>{-1}
+            << QStringList{"run shutdown -s -f", "ask shutdown"};
+        QTest::newRow("unanswered, the command goes ahead")
+            << "Shutdown1=-1\nShutTime1=07:30:00\n"
+            << At("07:30:00") << QList<int>{} << QStringList{"run shutdown -s -f", "ask shutdown"};
+        QTest::newRow("slot off") << "Shutdown1=0\nShutTime1=07:30:00\n"
+                                  << At("07:30:00") << QList<int>{} << QStringList{};
+        QTest::newRow("other second") << "Shutdown1=-1\nShutTime1=07:30:00\n"
+                                      << At("07:30:01") << QList<int>{} << QStringList{};
+        QTest::newRow("default time is midnight")
+            << "Restart1=-1\n"
+            << At("00:00:00") << QList<int>{1} << QStringList{"run shutdown -r", "ask restart"};
+        QTest::newRow("time that is no time") << "Shutdown1=-1\nShutTime1=7.30\n"
+                                              << At("07:30:00") << QList<int>{} << QStringList{};
     }
     void powerSlots()
     {
@@ -113,9 +124,13 @@ private slots:
             seen << "run " + ACommand;
             RunHidden(ACommand);
         };
-        power.AskConfirm = [&](const QString &AQuestion) {
-            seen << (AQuestion == cAskShutdown ? "ask shutdown" : AQuestion == cAskRestart ? "ask restart" : AQuestion);
-            return !answers.isEmpty() && answers.takeFirst() == 1;
+        power.AskConfirm = [&](const QString &AQuestion, std::function<void(bool)> AAnswer) {
+            seen << (AQuestion == cAskShutdown  ? "ask shutdown"
+                     : AQuestion == cAskRestart ? "ask restart"
+                                                : AQuestion);
+            const int answer = answers.isEmpty() ? -1 : answers.takeFirst();
+            if (answer >= 0)
+                AAnswer(answer == 1);
         };
         // Nothing fires before the schedule is read.
         power.tmrShutdownTimer();
@@ -142,27 +157,32 @@ private slots:
         int asked = 0;
         QStringList commands;
         power.RunCommand = [&](const QString &ACommand) { commands << ACommand; };
-        power.AskConfirm = [&](const QString &) {
+        std::function<void(bool)> answer;
+        power.AskConfirm = [&](const QString &, std::function<void(bool)> AAnswer) {
             ++asked;
-            // The question runs its own loop; the timer goes on in it.
-            clock.SetNow(At("07:30:04"));
-            power.tmrShutdownTimer();
-            return true;
+            answer = std::move(AAnswer);
         };
         power.GetSetting();
         power.tmrShutdownTimer();
         clock.SetNow(At("07:30:03"));
         power.tmrShutdownTimer();
         power.tmrShutdownTimer();
+        // The timer goes on while the question is open.
+        clock.SetNow(At("07:30:04"));
+        power.tmrShutdownTimer();
         clock.SetNow(At("07:30:05"));
         power.tmrShutdownTimer();
+        QVERIFY(answer);
+        answer(true);
         QCOMPARE(asked, 1);
         QCOMPARE(commands, QStringList{cCmdShutdown});
 
         // After a gap of more than a minute nothing is caught up.
         TPowerSchedule later;
         later.RunCommand = [&](const QString &ACommand) { commands << ACommand; };
-        later.AskConfirm = [](const QString &) { return true; };
+        later.AskConfirm = [](const QString &, std::function<void(bool)> AAnswer) {
+            AAnswer(true);
+        };
         later.GetSetting();
         clock.SetNow(At("07:28:59"));
         later.tmrShutdownTimer();
