@@ -18,14 +18,18 @@
 
 namespace {
 const QString cCaptionSetting = QStringLiteral("系统设置");
-const QString cSettingTip = QStringLiteral(
-    "提示: \r\n若设置失败或无效，通常是启动项被360、金山等阻止引起，\r\n请选择“允许”以保证设置成功生效。\r\n");
+const QString cSettingTip = QStringLiteral("提示: "
+                                           "\r\n若设置失败或无效，通常是启动项被360、金山等阻止引起"
+                                           "，\r\n请选择“允许”以保证设置成功生效。\r\n");
 const QString cCaptionAutorun = QStringLiteral("开机自动启动");
 const QString cCaptionShutdown = QStringLiteral("定时关机%1  (24小时制):");
 const QString cCaptionRestart = QStringLiteral("定时重启%1  (24小时制):");
 const QString cSettingMsgNone = QStringLiteral("提示: -");
+const QString cSettingMsgPrefix = QStringLiteral("提示: ");
+const QString cMsgSettingFailed = QStringLiteral(" 设置保存失败：");
 
-QCheckBox *NewCheck(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY, int AW)
+QCheckBox *NewCheck(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY,
+                    int AW)
 {
     auto *box = new QCheckBox(AText, AParent);
     box->setObjectName(AName);
@@ -61,8 +65,7 @@ QString Bool(bool AValue)
 
 } // namespace
 
-TfrmSetting::TfrmSetting(QWidget *AParent)
-    : QDialog(AParent, FixedWindowFlags(true))
+TfrmSetting::TfrmSetting(QWidget *AParent) : QDialog(AParent, FixedWindowFlags(true))
 {
     SetUpFixedWindow(this, QStringLiteral("frmSetting"), cCaptionSetting, QSize(404, 403));
 
@@ -74,13 +77,15 @@ TfrmSetting::TfrmSetting(QWidget *AParent)
     for (int i = 0; i < 3; ++i) {
         chkShutdown[size_t(i)] = NewCheck(this, QStringLiteral("chkShutdown%1").arg(i + 1),
                                           cCaptionShutdown.arg(i + 1), 71, 119 + 32 * i, 178);
-        tpShutdown[size_t(i)] = NewTime(this, QStringLiteral("tpShutdown%1").arg(i + 1), 254, 117 + 32 * i);
+        tpShutdown[size_t(i)] =
+            NewTime(this, QStringLiteral("tpShutdown%1").arg(i + 1), 254, 117 + 32 * i);
     }
     sbvl2 = NewLine(this, QStringLiteral("sbvl2"), 215);
     for (int i = 0; i < 3; ++i) {
         chkRestart[size_t(i)] = NewCheck(this, QStringLiteral("chkRestart%1").arg(i + 1),
                                          cCaptionRestart.arg(i + 1), 71, 227 + 32 * i, 178);
-        tpRestart[size_t(i)] = NewTime(this, QStringLiteral("tpRestart%1").arg(i + 1), 254, 225 + 32 * i);
+        tpRestart[size_t(i)] =
+            NewTime(this, QStringLiteral("tpRestart%1").arg(i + 1), 254, 225 + 32 * i);
     }
     lblMsg = new QLabel(cSettingMsgNone, this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -106,16 +111,17 @@ TfrmSetting::TfrmSetting(QWidget *AParent)
         tpShutdown[i]->setEnabled(false);
         tpRestart[i]->setEnabled(false);
     }
-    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnSaveClick(); }); });
     connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 
     // Tab order: the first restart slot is followed by the buttons Save and
     // Cancel, then the other restart slots and Reset.
-    const QList<QWidget *> order{chkAutorun,     chkShutdown[0], tpShutdown[0], chkShutdown[1], tpShutdown[1],
-                                 chkShutdown[2], tpShutdown[2],  chkRestart[0], tpRestart[0],   btnSave,
-                                 btnClose,       chkRestart[1],  tpRestart[1],  chkRestart[2],  tpRestart[2],
-                                 btnReset};
+    const QList<QWidget *> order{chkAutorun,    chkShutdown[0], tpShutdown[0], chkShutdown[1],
+                                 tpShutdown[1], chkShutdown[2], tpShutdown[2], chkRestart[0],
+                                 tpRestart[0],  btnSave,        btnClose,      chkRestart[1],
+                                 tpRestart[1],  chkRestart[2],  tpRestart[2],  btnReset};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -132,13 +138,17 @@ void TfrmSetting::LoadSettings()
     const QTime zero(0, 0, 0);
     chkAutorun->setChecked(IniReadBool(cIniSection, QStringLiteral("Autorun"), false));
     for (size_t i = 0; i < 3; ++i) {
-        chkShutdown[i]->setChecked(IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false));
-        tpShutdown[i]->setTime(IniReadTime(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), cConfigFile, zero));
+        chkShutdown[i]->setChecked(
+            IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false));
+        tpShutdown[i]->setTime(
+            IniReadTime(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), cConfigFile, zero));
         tpShutdown[i]->setEnabled(chkShutdown[i]->isChecked());
     }
     for (size_t i = 0; i < 3; ++i) {
-        chkRestart[i]->setChecked(IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false));
-        tpRestart[i]->setTime(IniReadTime(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), cConfigFile, zero));
+        chkRestart[i]->setChecked(
+            IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false));
+        tpRestart[i]->setTime(
+            IniReadTime(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), cConfigFile, zero));
         tpRestart[i]->setEnabled(chkRestart[i]->isChecked());
     }
 }
@@ -154,16 +164,26 @@ void TfrmSetting::btnSaveClick()
         ShowError(cMsgAutorunFailed);
         chkAutorun->setChecked(false);
     }
-    IniWriteString(cIniSection, QStringLiteral("Autorun"), Bool(chkAutorun->isChecked()));
+    // Every key is tried; the first failure tells the user what is wrong.
+    QString failure;
+    const auto write = [&failure](const QString &AKey, const QString &AValue) {
+        if (!IniWriteString(cIniSection, AKey, AValue) && failure.isEmpty())
+            failure = IniLastError();
+    };
+    write(QStringLiteral("Autorun"), Bool(chkAutorun->isChecked()));
     for (size_t i = 0; i < 3; ++i)
-        IniWriteString(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), Bool(chkShutdown[i]->isChecked()));
+        write(QStringLiteral("Shutdown%1").arg(i + 1), Bool(chkShutdown[i]->isChecked()));
     for (size_t i = 0; i < 3; ++i)
-        IniWriteString(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), TimeToStr(tpShutdown[i]->time()));
+        write(QStringLiteral("ShutTime%1").arg(i + 1), TimeToStr(tpShutdown[i]->time()));
     for (size_t i = 0; i < 3; ++i)
-        IniWriteString(cIniSection, QStringLiteral("Restart%1").arg(i + 1), Bool(chkRestart[i]->isChecked()));
+        write(QStringLiteral("Restart%1").arg(i + 1), Bool(chkRestart[i]->isChecked()));
     for (size_t i = 0; i < 3; ++i)
-        IniWriteString(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), TimeToStr(tpRestart[i]->time()));
-    lblMsg->setText(QStringLiteral("提示: ") + TimeToStr(Now().time()) + cMsgSettingSaved);
+        write(QStringLiteral("RestTime%1").arg(i + 1), TimeToStr(tpRestart[i]->time()));
+    const QString time = TimeToStr(Now().time());
+    lblMsg->setText(failure.isEmpty() ? cSettingMsgPrefix + time + cMsgSettingSaved
+                                      : cSettingMsgPrefix + time + cMsgSettingFailed + failure);
+    // Also after a failure: the schedule then follows what the file holds,
+    // which is what the next start will read.
     if (OnSaved)
         OnSaved();
 }

@@ -1,53 +1,43 @@
 #include "helpers/IniHelper.h"
 
+#include "helpers/IniFile.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStringList>
+#include <QSaveFile>
 #include <optional>
 
 namespace {
 
-// Values longer than this are cut when read.
-constexpr int cMaxValueLength = 2047;
+// Why a write failed, shown after "设置保存失败：" in a line of the settings
+// window that has room for about ten Chinese characters.
+const QString cErrorNoFolder = QStringLiteral("配置文件夹不存在");
+const QString cErrorEntry = QStringLiteral("设置项含有换行");
+const QString cErrorUnreadable = QStringLiteral("配置文件无法读取");
+const QString cErrorNotUtf8 = QStringLiteral("配置文件非UTF-8编码");
+const QString cErrorReadOnly = QStringLiteral("配置文件是只读的");
+const QString cErrorFolderReadOnly = QStringLiteral("配置文件夹不可写入");
+const QString cErrorWrite = QStringLiteral("磁盘已满或写入出错");
 
-QString FindIgnoringCase(const QStringList &ANames, const QString &AName)
-{
-    for (const QString &name : ANames)
-        if (name.compare(AName, Qt::CaseInsensitive) == 0)
-            return name;
-    return QString();
-}
+thread_local QString tLastError;
 
-// Values are kept as raw text; QSettings hands back a list for a value with
-// commas in it.
-QString ValueText(const QVariant &AValue)
+bool Fail(const QString &AReason)
 {
-    if (AValue.typeId() == QMetaType::QStringList)
-        return AValue.toStringList().join(QStringLiteral(", "));
-    return AValue.toString();
+    tLastError = AReason;
+    return false;
 }
 
 // The value of a key, or no value when the file, section or key is missing.
 std::optional<QString> ReadValue(const QString &ASection, const QString &AKey, const QString &AFile)
 {
     const QString path = IniFilePath(AFile);
-    if (!QFileInfo(path).isFile())
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        return std::nullopt;
-    const QString group = FindIgnoringCase(ini.childGroups(), ASection);
-    if (group.isEmpty())
-        return std::nullopt;
-    ini.beginGroup(group);
-    const QString key = FindIgnoringCase(ini.childKeys(), AKey);
-    if (key.isEmpty())
-        return std::nullopt;
-    return ValueText(ini.value(key)).trimmed().left(cMaxValueLength);
+    return IniTextValue(file.readAll(), ASection, AKey);
 }
 
 } // namespace
@@ -81,7 +71,8 @@ bool IniReadBool(const QString &ASection, const QString &AKey, bool ADefault, co
     return ok ? number != 0 : ADefault;
 }
 
-QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &AFile, const QTime &ADefault)
+QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &AFile,
+                  const QTime &ADefault)
 {
     const std::optional<QString> text = ReadValue(ASection, AKey, AFile);
     if (!text || text->isEmpty())
@@ -96,23 +87,52 @@ QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &A
     return ADefault;
 }
 
-bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue, const QString &AFile)
+bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
+                    const QString &AFile)
 {
     const QString path = IniFilePath(AFile);
     const QFileInfo info(path);
     // The file is created when missing, its folder never.
     if (!info.absoluteDir().exists())
-        return false;
-    if (info.exists() && !info.isWritable())
-        return false;
-    QSettings ini(path, QSettings::IniFormat);
-    const QString existingGroup = FindIgnoringCase(ini.childGroups(), ASection);
-    ini.beginGroup(existingGroup.isEmpty() ? ASection : existingGroup);
-    const QString existingKey = FindIgnoringCase(ini.childKeys(), AKey);
-    ini.setValue(existingKey.isEmpty() ? AKey : existingKey, AValue);
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+        return Fail(cErrorNoFolder);
+    if (!IniTextCanWrite(ASection, AKey, AValue))
+        return Fail(cErrorEntry);
+    QByteArray text;
+    const bool exists = info.exists();
+    if (exists) {
+        QFile file(path);
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+            return Fail(cErrorUnreadable);
+        text = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Fail(cErrorUnreadable);
+        // Names in another encoding cannot be matched, and an edit would
+        // leave two encodings in one file.
+        if (!IniTextIsUtf8(text))
+            return Fail(cErrorNotUtf8);
+    }
+    const QByteArray changed = IniTextWithValue(text, ASection, AKey, AValue);
+    // Nothing to change: the file and its time stamp stay.
+    if (exists && changed == text)
+        return true;
+    // The new file is renamed over the old one, which the folder allows even
+    // for a read-only file: the file's own permission decides, as for a
+    // direct write, and opening it asks with the rights the program runs with.
+    if (exists && !QFile(path).open(QIODevice::Append | QIODevice::ExistingOnly))
+        return Fail(cErrorReadOnly);
+    // Without a temporary file beside it the save fails rather than write
+    // into the file itself, which a crash could leave cut short.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(cErrorFolderReadOnly);
+    if (file.write(changed) != changed.size() || !file.commit())
+        return Fail(cErrorWrite);
+    return true;
+}
+
+QString IniLastError()
+{
+    return tLastError;
 }
 
 bool RegWriteString(const QString &, const QString &AName, const QString &AValue)

@@ -14,8 +14,10 @@ inline const QString cIniFalse = QStringLiteral("0");
 // names it, AFile itself otherwise.
 QString IniFilePath(const QString &AFile);
 
-// Every call opens the file anew and closes it again. Sections and keys are
-// found regardless of letter case, as the Windows profile functions do.
+// Every call opens the file anew and closes it again. The file follows the
+// rules of the Windows profile functions (see helpers/IniFile.h): sections and
+// keys are found regardless of letter case. A file that is not UTF-8 reads as
+// empty and is never written.
 
 // The text of AKey in ASection, or ADefault when the file, section or key is
 // missing.
@@ -29,9 +31,14 @@ bool IniReadBool(const QString &ASection, const QString &AKey, bool ADefault,
 QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &AFile = cConfigFile,
                   const QTime &ADefault = QTime(0, 0, 0));
 // Writes one key, creating the file (not its folder) when missing and keeping
-// every other key. False when the file cannot be written.
+// every other byte of the file; the new file replaces the old one only once
+// it is whole. False when the file cannot be written, is not UTF-8, or the
+// entry cannot be stored as given (a line break in it, say).
 bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
                     const QString &AFile = cConfigFile);
+// Why the last IniWriteString on this thread that failed did so, in words
+// for the user; empty while none has failed.
+QString IniLastError();
 
 // The program's start with the user's session. AKeyPath names where the
 // entry lives on Windows and is kept only for the callers' sake; here the

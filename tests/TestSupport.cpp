@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <grp.h>
+#include <unistd.h>
 
 QString SchemaText()
 {
@@ -46,6 +48,28 @@ void TProgramFolder::BuildDatabase(const QByteArray &AKey) const
     const QByteArray key = AKey.isEmpty() ? cDefaultDbKey.toUtf8() : AKey;
     if (::BuildDatabase(DbFile(), SchemaText(), key, &error) != TBuildResult::Created)
         qFatal("cannot build the test database: %s", qPrintable(error));
+}
+
+TAsUnprivileged::TAsUnprivileged()
+{
+    if (geteuid() != 0)
+        return;
+    // Groups first: without root they can no longer be changed. Root's
+    // supplementary group would still grant what its group bits allow.
+    FGroups.resize(getgroups(0, nullptr));
+    const gid_t nogroup = 65534;
+    if (getgroups(int(FGroups.size()), FGroups.data()) < 0 || setgroups(1, &nogroup) != 0 ||
+        setegid(nogroup) != 0 || seteuid(65534) != 0)
+        qFatal("cannot act as nobody");
+    FSwitched = true;
+}
+
+TAsUnprivileged::~TAsUnprivileged()
+{
+    // Root comes back through the saved set-user-ID, which stays 0.
+    if (FSwitched && (seteuid(0) != 0 || setegid(0) != 0 ||
+                      setgroups(size_t(FGroups.size()), FGroups.data()) != 0))
+        qFatal("cannot return to root");
 }
 
 TBoxAnswerer::TBoxAnswerer()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/types.h>
 
 // A program folder of its own for one test: a temporary folder with
 // Data/Data.dll built from the schema with the default key. The program
@@ -29,6 +30,20 @@ public:
 
 private:
     QTemporaryDir FDir;
+};
+
+// As root, acts as nobody/nogroup while it lives, so that permission bits apply; else no-op.
+class TAsUnprivileged
+{
+public:
+    TAsUnprivileged();
+    ~TAsUnprivileged();
+    TAsUnprivileged(const TAsUnprivileged &) = delete;
+    TAsUnprivileged &operator=(const TAsUnprivileged &) = delete;
+
+private:
+    bool FSwitched = false;
+    QList<gid_t> FGroups;
 };
 
 // The schema file of the program's database.

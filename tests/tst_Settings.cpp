@@ -4,6 +4,7 @@
 #include "app/ufrmMain.h"
 #include "engine/PowerSchedule.h"
 #include "forms/ufrmSetting.h"
+#include "helpers/FormatHelper.h"
 #include "helpers/IniHelper.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
@@ -11,12 +12,15 @@
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeEdit>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +37,26 @@ struct TConfigHome
     TConfigHome() { qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8()); }
     QString Entry() const { return Dir.path() + "/autostart/keltoTimingPlayMusic.desktop"; }
 };
+
+// Permission bits for a file or folder; false when they cannot be set.
+bool SetMode(const QString &APath, mode_t AMode)
+{
+    return chmod(QFile::encodeName(APath).constData(), AMode) == 0;
+}
+
+// The files in the Data folder: a temporary file left behind shows up here.
+QStringList DataFiles(const TProgramFolder &AFolder)
+{
+    return QDir(AFolder.DataPath()).entryList(QDir::Files | QDir::Hidden);
+}
+
+const QByteArray cBom = QByteArrayLiteral("\xEF\xBB\xBF");
+// "你好=1" in the Chinese code page of older Windows: not UTF-8.
+const QByteArray cGbkLine = QByteArrayLiteral("\xC4\xE3\xBA\xC3=1");
+const QString cNone = QStringLiteral("<none>");
+const QString cReasonNotUtf8 = QStringLiteral("配置文件非UTF-8编码");
+const QString cReasonReadOnly = QStringLiteral("配置文件是只读的");
+const QString cReasonFolderReadOnly = QStringLiteral("配置文件夹不可写入");
 
 } // namespace
 
@@ -100,12 +124,252 @@ private slots:
         QCOMPARE(IniReadString("Other", "Keep", ""), QStringLiteral("yes"));
         QCOMPARE(IniReadString("Main", "DbKey", ""), QStringLiteral("mub&kre"));
         QVERIFY(IniReadBool("Main", "Shutdown1", false));
-        QCOMPARE(QString::fromUtf8(ReadFile(folder.ConfigFile())).count("hutdown1", Qt::CaseInsensitive), 1);
+        QCOMPARE(
+            QString::fromUtf8(ReadFile(folder.ConfigFile())).count("hutdown1", Qt::CaseInsensitive),
+            1);
         QCOMPARE(IniReadTime("Main", "ShutTime1"), QTime(7, 30, 0));
 
         TProgramFolder bare(false, false);
         QVERIFY(!IniWriteString("Main", "Autorun", "0"));
+        QCOMPARE(IniLastError(), QStringLiteral("配置文件夹不存在"));
         QVERIFY(!QFile::exists(bare.DataPath()));
+    }
+
+    // One write of "Key=Value" to section Main changes the bytes of its own
+    // line, or adds one line (and a section header), and nothing else; the
+    // value reads back as written. A null "before" stands for a missing
+    // file. A refused write leaves the file as it was.
+    void writeKeepsFile_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("reason");
+        const QByteArray chinese = QStringLiteral("青禾").toUtf8();
+        QTest::newRow("comments and blank lines")
+            << QByteArray("; Player\n\n[Main]\n; power\nShutdown1=0\n\n; end\n\n[Other]\nKeep=1\n")
+            << "Shutdown1=-1"
+            << QByteArray("; Player\n\n[Main]\n; power\nShutdown1=-1\n\n; end\n\n[Other]\nKeep=1\n")
+            << QString();
+        QTest::newRow("CRLF, key added after the section's last line")
+            << QByteArray("[Main]\r\nAutorun=0\r\n\r\n[Other]\r\nKeep=1\r\n") << "Restart1=-1"
+            << QByteArray("[Main]\r\nAutorun=0\r\nRestart1=-1\r\n\r\n[Other]\r\nKeep=1\r\n")
+            << QString();
+        QTest::newRow("key added after a comment closing the section")
+            << QByteArray("[Main]\nA=1\n; about Other\n\n[Other]\nB=2\n") << "C=3"
+            << QByteArray("[Main]\nA=1\n; about Other\nC=3\n\n[Other]\nB=2\n") << QString();
+        QTest::newRow("key added to an empty section")
+            << QByteArray("[Main]\n[Other]\n") << "A=1" << QByteArray("[Main]\nA=1\n[Other]\n")
+            << QString();
+        QTest::newRow("BOM") << cBom + "[Main]\r\nAutorun=0\r\n"
+                             << "Restart1=0" << cBom + "[Main]\r\nAutorun=0\r\nRestart1=0\r\n"
+                             << QString();
+        QTest::newRow("section added at the end")
+            << QByteArray("[Other]\r\nKeep=1\r\n") << "Autorun=-1"
+            << QByteArray("[Other]\r\nKeep=1\r\n[Main]\r\nAutorun=-1\r\n") << QString();
+        QTest::newRow("key in other case keeps its spelling and blanks")
+            << QByteArray("[MAIN]\n  shutdown1 = 0  \n") << "Shutdown1=-1"
+            << QByteArray("[MAIN]\n  shutdown1 = -1\n") << QString();
+        QTest::newRow("unknown keys and sections kept")
+            << QByteArray("[Main]\nZeta=9\nShutdown1=0\nAlpha\n[Plugins]\nX=y\n") << "Shutdown1=-1"
+            << QByteArray("[Main]\nZeta=9\nShutdown1=-1\nAlpha\n[Plugins]\nX=y\n") << QString();
+        QTest::newRow("odd values of other keys kept")
+            << QByteArray("[Main]\nNote=a,b;c\nPath=C:\\Music\\x.mp3\nTitle=\"q\"\nAutorun=0\n")
+            << "Autorun=-1"
+            << QByteArray("[Main]\nNote=a,b;c\nPath=C:\\Music\\x.mp3\nTitle=\"q\"\nAutorun=-1\n")
+            << QString();
+        QTest::newRow("list written as is") << QByteArray("[Main]\nNote=x\n") << "Note=a,b;c"
+                                            << QByteArray("[Main]\nNote=a,b;c\n") << QString();
+        QTest::newRow("path written as is")
+            << QByteArray("[Main]\nPath=x\n") << "Path=C:\\Music\\x.mp3"
+            << QByteArray("[Main]\nPath=C:\\Music\\x.mp3\n") << QString();
+        QTest::newRow("quoted value kept in quotes")
+            << QByteArray("[Main]\n") << "Title=\"q\"" << QByteArray("[Main]\nTitle=\"\"q\"\"\n")
+            << QString();
+        QTest::newRow("blanks at the ends kept in quotes")
+            << QByteArray("[Main]\n") << "Pad= x\t" << QByteArray("[Main]\nPad=\" x\t\"\n")
+            << QString();
+        QTest::newRow("database key")
+            << QByteArray("[Main]\r\nDbKey=mub&kre\r\nAutorun=0\r\n")
+            << QStringLiteral("DbKey=k;e,y\\\"青禾'=x")
+            << "[Main]\r\nDbKey=k;e,y\\\"" + chinese + "'=x\r\nAutorun=0\r\n"
+            << QString();
+        QTest::newRow("no final newline, key replaced")
+            << QByteArray("[Main]\nA=1") << "A=2" << QByteArray("[Main]\nA=2") << QString();
+        QTest::newRow("no final newline, key added")
+            << QByteArray("[Main]\nA=1") << "B=2" << QByteArray("[Main]\nA=1\nB=2") << QString();
+        QTest::newRow("no final newline, section added")
+            << QByteArray("[Other]\r\nA=1") << "B=2"
+            << QByteArray("[Other]\r\nA=1\r\n[Main]\r\nB=2") << QString();
+        QTest::newRow("key before any section left alone")
+            << QByteArray("Autorun=0\n[Main]\nA=1\n") << "Autorun=-1"
+            << QByteArray("Autorun=0\n[Main]\nA=1\nAutorun=-1\n") << QString();
+        QTest::newRow("first of two keys") << QByteArray("[Main]\nA=1\nA=2\n") << "A=3"
+                                           << QByteArray("[Main]\nA=3\nA=2\n") << QString();
+        QTest::newRow("first of two sections")
+            << QByteArray("[Main]\nA=1\n[main]\nB=2\n") << "B=3"
+            << QByteArray("[Main]\nA=1\nB=3\n[main]\nB=2\n") << QString();
+        QTest::newRow("missing file")
+            << QByteArray() << "Autorun=-1" << QByteArray("[Main]\r\nAutorun=-1\r\n") << QString();
+        QTest::newRow("empty file") << QByteArray("") << "Autorun=-1"
+                                    << QByteArray("[Main]\r\nAutorun=-1\r\n") << QString();
+        QTest::newRow("line break in the value refused")
+            << QByteArray("[Main]\nA=1\n") << "A=1\n[Other]\nB=2" << QByteArray("[Main]\nA=1\n")
+            << QStringLiteral("设置项含有换行");
+        QTest::newRow("not UTF-8") << "[Main]\r\n" + cGbkLine + "\r\nAutorun=0\r\n"
+                                   << "Autorun=-1"
+                                   << "[Main]\r\n" + cGbkLine + "\r\nAutorun=0\r\n"
+                                   << cReasonNotUtf8;
+    }
+    void writeKeepsFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, reason);
+        const QString key = entry.section('=', 0, 0);
+        const QString value = entry.section('=', 1);
+        TProgramFolder folder(false);
+        if (!before.isNull())
+            folder.WriteConfig(before);
+        QCOMPARE(IniWriteString("Main", key, value), reason.isEmpty());
+        QCOMPARE(ReadFile(folder.ConfigFile()), after);
+        QCOMPARE(DataFiles(folder), QStringList{"Config.ini"});
+        if (reason.isEmpty())
+            QCOMPARE(IniReadString("Main", key, cNone), value);
+        else
+            QCOMPARE(IniLastError(), reason);
+    }
+
+    // What a read finds; cNone is the default.
+    void readRules_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+        const QByteArray longValue(3000, 'x');
+        QTest::newRow("quotes removed") << QByteArray("[Main]\nK=\"a b\"\n") << "a b";
+        QTest::newRow("blanks inside quotes kept")
+            << QByteArray("[Main]\nK= \"  a  \" \n") << "  a  ";
+        QTest::newRow("one pair of quotes only") << QByteArray("[Main]\nK=\"\"a\"\"\n") << "\"a\"";
+        QTest::newRow("a lone quote kept") << QByteArray("[Main]\nK=\"a\n") << "\"a";
+        QTest::newRow("a quote alone") << QByteArray("[Main]\nK=\"\n") << "\"";
+        QTest::newRow("quotes inside kept") << QByteArray("[Main]\nK=a \"b\" c\n") << "a \"b\" c";
+        QTest::newRow("blanks around key and value")
+            << QByteArray("[Main]\n \t K \t= \t v w \t \n") << "v w";
+        QTest::newRow("empty value") << QByteArray("[Main]\nK=\n") << "";
+        QTest::newRow("comment is no key") << QByteArray("[Main]\n;K=1\n   ; K=2\nK=3\n") << "3";
+        QTest::newRow("no inline comment") << QByteArray("[Main]\nK=1 ; one\n") << "1 ; one";
+        QTest::newRow("no escapes")
+            << QByteArray("[Main]\nK=C:\\Music\\x.mp3,a;b\\\n") << "C:\\Music\\x.mp3,a;b\\";
+        QTest::newRow("section and key in any case") << QByteArray("[mAiN]\nk=1\n") << "1";
+        QTest::newRow("first key wins") << QByteArray("[Main]\nK=1\nk=2\n") << "1";
+        QTest::newRow("only the first section of a name")
+            << QByteArray("[Main]\nA=1\n[main]\nK=2\n") << cNone;
+        QTest::newRow("key before any section") << QByteArray("K=1\n[Main]\nA=1\n") << cNone;
+        QTest::newRow("key of another section")
+            << QByteArray("[Main]\nA=1\n[Other]\nK=1\n") << cNone;
+        QTest::newRow("line without '='") << QByteArray("[Main]\nK\n") << cNone;
+        QTest::newRow("CRLF") << QByteArray("[Main]\r\nK=1\r\n") << "1";
+        QTest::newRow("BOM") << cBom + "[Main]\nK=1\n"
+                             << "1";
+        QTest::newRow("no final newline") << QByteArray("[Main]\nK=1") << "1";
+        QTest::newRow("Chinese") << "[Main]\nK=" + QStringLiteral("青禾").toUtf8() + "\n"
+                                 << QStringLiteral("青禾");
+        QTest::newRow("cut at 2047") << "[Main]\nK=" + longValue + "\n" << QString(2047, 'x');
+        QTest::newRow("quotes removed before the cut") << "[Main]\nK=\"" + longValue + "\"\n"
+                                                       << QString(2047, 'x');
+        QTest::newRow("not UTF-8") << "[Main]\n" + cGbkLine + "\nK=1\n" << cNone;
+    }
+    void readRules()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        TProgramFolder folder(false);
+        folder.WriteConfig(text);
+        QCOMPARE(IniReadString("Main", "K", cNone), expected);
+    }
+
+    // Where the file or its folder is read-only the write fails, says why
+    // and leaves the file whole: no rename over a read-only file, no direct
+    // write when no temporary file can be made. Modes are octal; -1 means no
+    // file.
+    void writeRefused_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << 0444 << 0777 << cReasonReadOnly;
+        QTest::newRow("read-only folder, writable file") << 0666 << 0755 << cReasonFolderReadOnly;
+        QTest::newRow("read-only folder, no file") << -1 << 0755 << cReasonFolderReadOnly;
+        QTest::newRow("both writable") << 0666 << 0777 << QString();
+    }
+    void writeRefused()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, reason);
+        TProgramFolder folder(false);
+        const QByteArray before("; kept\r\n[Main]\r\nAutorun=0\r\n");
+        QVERIFY(SetMode(folder.Path(), 0755));
+        if (fileMode >= 0) {
+            folder.WriteConfig(before);
+            QVERIFY(SetMode(folder.ConfigFile(), mode_t(fileMode)));
+        }
+        QVERIFY(SetMode(folder.DataPath(), mode_t(folderMode)));
+        bool written = false;
+        QString error;
+        {
+            TAsUnprivileged nobody;
+            written = IniWriteString("Main", "Autorun", "-1");
+            error = IniLastError();
+        }
+        QCOMPARE(written, reason.isEmpty());
+        if (reason.isEmpty()) {
+            QCOMPARE(ReadFile(folder.ConfigFile()),
+                     QByteArray("; kept\r\n[Main]\r\nAutorun=-1\r\n"));
+        } else {
+            QCOMPARE(error, reason);
+            QCOMPARE(ReadFile(folder.ConfigFile()), fileMode >= 0 ? before : QByteArray());
+            QCOMPARE(QFile::exists(folder.ConfigFile()), fileMode >= 0);
+        }
+        QCOMPARE(DataFiles(folder), fileMode >= 0 ? QStringList{"Config.ini"} : QStringList());
+    }
+
+    // A save that cannot be written says so, and why, instead of success.
+    void windowSaveFails_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file")
+            << QByteArray("[Main]\r\nAutorun=0\r\n") << 0444 << cReasonReadOnly;
+        QTest::newRow("not UTF-8") << "[Main]\r\n" + cGbkLine + "\r\n" << 0666 << cReasonNotUtf8;
+    }
+    void windowSaveFails()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fileMode);
+        QFETCH(QString, reason);
+        TProgramFolder folder(false);
+        TConfigHome home;
+        TFixedClock clock(QDateTime(QDate(2017, 5, 1), QTime(7, 29, 0)));
+        SetClock(&clock);
+        const auto restoreClock = qScopeGuard([] { SetClock(nullptr); });
+        folder.WriteConfig(text);
+        QVERIFY(SetMode(folder.Path(), 0755));
+        QVERIFY(SetMode(folder.DataPath(), 0777));
+        QVERIFY(SetMode(folder.ConfigFile(), mode_t(fileMode)));
+        TfrmSetting setting(nullptr);
+        setting.show();
+        setting.chkShutdown[0]->setChecked(true);
+        {
+            TAsUnprivileged nobody;
+            QTest::mouseClick(setting.btnSave, Qt::LeftButton);
+        }
+        QCOMPARE(setting.lblMsg->text(), "提示: " + TimeToStr(QTime(7, 29, 0)) +
+                                             QStringLiteral(" 设置保存失败：") + reason);
+        QVERIFY(!setting.lblMsg->text().contains(QStringLiteral("设置保存成功")));
+        QCOMPARE(ReadFile(folder.ConfigFile()), text);
     }
 
     // The autostart entry starts the executable, quoted, and passes the
@@ -116,7 +380,8 @@ private slots:
         const QString exe = "/opt/青禾 \"music\"/$bin/TimingPlayMusic";
         QVERIFY(RegWriteString(cRunKey, cRunValueName, exe));
         const QString text = QString::fromUtf8(ReadFile(home.Entry()));
-        QVERIFY2(text.contains("Exec=\"/opt/青禾 \\\\\"music\\\\\"/\\\\$bin/TimingPlayMusic\"\n"), qPrintable(text));
+        QVERIFY2(text.contains("Exec=\"/opt/青禾 \\\\\"music\\\\\"/\\\\$bin/TimingPlayMusic\"\n"),
+                 qPrintable(text));
         QProcess validate;
         validate.start("desktop-file-validate", {home.Entry()});
         QVERIFY(validate.waitForFinished(10000));
@@ -168,7 +433,9 @@ private slots:
             TfrmMain frm;
             frm.show();
             QStringList commands;
-            frm.PowerSchedule()->RunCommand = [&](const QString &ACommand) { commands << ACommand; };
+            frm.PowerSchedule()->RunCommand = [&](const QString &ACommand) {
+                commands << ACommand;
+            };
             TBoxAnswerer boxes;
             boxes.Queue(QMessageBox::Yes);
             TfrmSetting *setting = frm.Setting();
@@ -182,8 +449,9 @@ private slots:
             QCOMPARE(setting->lblMsg->text(), QStringLiteral("提示: 07:29:00 设置保存成功！"));
             QVERIFY(setting->isVisible());
             const QString ini = QString::fromUtf8(ReadFile(folder.ConfigFile()));
-            for (const char *line : {"Autorun=-1", "Shutdown1=0", "Shutdown2=-1", "Shutdown3=0", "ShutTime1=00:00:00",
-                                     "ShutTime2=07:30:00", "Restart1=0", "Restart3=0", "RestTime3=23:00:05"})
+            for (const char *line :
+                 {"Autorun=-1", "Shutdown1=0", "Shutdown2=-1", "Shutdown3=0", "ShutTime1=00:00:00",
+                  "ShutTime2=07:30:00", "Restart1=0", "Restart3=0", "RestTime3=23:00:05"})
                 QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
             QVERIFY(QString::fromUtf8(ReadFile(home.Entry())).contains(AppExeName()));
 
@@ -191,9 +459,11 @@ private slots:
             clock.SetNow(QDateTime(QDate(2017, 5, 1), QTime(7, 30, 0)));
             frm.tmrShutdownTimer();
             QCOMPARE(commands, (QStringList{"shutdown -s -f"}));
-            QCOMPARE(boxes.Seen.size(), 1);
-            QCOMPARE(boxes.Seen[0].Text, QStringLiteral("您设置了【定时关机】功能\n\n电脑将在【一分钟内关闭】\n\n"
-                                                        "如须取消这次关机操作，请选择【否】 "));
+            // The question opens once the tick has returned.
+            QTRY_COMPARE(boxes.Seen.size(), 1);
+            QCOMPARE(boxes.Seen[0].Text,
+                     QStringLiteral("您设置了【定时关机】功能\n\n电脑将在【一分钟内关闭】\n\n"
+                                    "如须取消这次关机操作，请选择【否】 "));
 
             // Unchecked, Save removes the entry and writes "0".
             setting->chkAutorun->setChecked(false);
@@ -224,7 +494,8 @@ private slots:
         setting.chkRestart[0]->setChecked(true);
         setting.btnSaveClick();
         QCOMPARE(boxes.Seen.size(), 1);
-        QCOMPARE(boxes.Seen[0].Text, QStringLiteral("设置【开机自动启动】失败，可能被360、金山等软件阻止！"));
+        QCOMPARE(boxes.Seen[0].Text,
+                 QStringLiteral("设置【开机自动启动】失败，可能被360、金山等软件阻止！"));
         QCOMPARE(boxes.Seen[0].Title, QStringLiteral("错误"));
         QVERIFY(!setting.chkAutorun->isChecked());
         QVERIFY(!IniReadBool("Main", "Autorun", true));
@@ -237,7 +508,8 @@ private slots:
     {
         TProgramFolder folder(false);
         TConfigHome home;
-        folder.WriteConfig("[Main]\nShutdown1=-1\nShutTime1=22:00:00\nRestart2=1\nRestTime2=05:00:00\n");
+        folder.WriteConfig(
+            "[Main]\nShutdown1=-1\nShutTime1=22:00:00\nRestart2=1\nRestTime2=05:00:00\n");
         const QByteArray before = ReadFile(folder.ConfigFile());
         TfrmSetting setting(nullptr);
         setting.show();
