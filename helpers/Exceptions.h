@@ -36,3 +36,53 @@ public:
 private:
     int FCode;
 };
+
+// A music file that cannot be played, or no sound device to play it on. The
+// message names the file and says in the user's words what to do; the
+// library's own text, when there is one, goes last for whoever looks into it.
+class EPlayError : public EAppError
+{
+public:
+    // NoDevice is the one kind that is not about the file: the device may
+    // work again for the next file.
+    enum class TKind
+    {
+        NoFile,
+        Missing,
+        Folder,
+        Unreadable,
+        Empty,
+        NotMusic,
+        NoDevice
+    };
+
+    EPlayError(TKind AKind, const QString &APath, const QString &AReason,
+               const QString &ADetail = QString())
+        : EAppError(Compose(APath, AReason, ADetail)), FKind(AKind), FPath(APath), FReason(AReason),
+          FDetail(ADetail)
+    {
+    }
+    TKind Kind() const noexcept { return FKind; }
+    const QString &Path() const noexcept { return FPath; }
+    const QString &Reason() const noexcept { return FReason; }
+    const QString &Detail() const noexcept { return FDetail; }
+
+private:
+    static QString Compose(const QString &APath, const QString &AReason, const QString &ADetail)
+    {
+        const QString gap = QStringLiteral("\r\r");
+        QString text = QStringLiteral("无法播放音乐文件");
+        // No file chosen: an empty line would say nothing.
+        if (!APath.isEmpty())
+            text += gap + APath;
+        text += gap + AReason;
+        if (!ADetail.isEmpty())
+            text += gap + QStringLiteral("(详细信息: ") + ADetail + QLatin1Char(')');
+        return text;
+    }
+
+    TKind FKind;
+    QString FPath;
+    QString FReason;
+    QString FDetail;
+};

@@ -10,7 +10,13 @@ struct _Mix_Music;
 class TAudioPlayer
 {
 public:
-    enum class TMode { NotReady, Stopped, Playing, Paused };
+    enum class TMode
+    {
+        NotReady,
+        Stopped,
+        Playing,
+        Paused
+    };
 
     TAudioPlayer();
     ~TAudioPlayer();
@@ -20,10 +26,12 @@ public:
     // Records the file to open; takes effect at the next Open.
     void SetFileName(const QString &AFileName) { FFileName = AFileName; }
     const QString &FileName() const { return FFileName; }
-    // Opens the device for the file. Raises EAppError with the library's
-    // message when the file cannot be opened; what was open stays open then.
+    // Opens the device for the file. Raises EPlayError saying why when the
+    // file cannot be played or no device can be opened; what was open stays
+    // open then. A failed device is tried again at the next Open.
     void Open();
     // Starts playing from the current position (continues when paused).
+    // Raises EPlayError when the decoder cannot start.
     void Play();
     // Pauses when playing, resumes when paused.
     void Pause();
@@ -33,14 +41,19 @@ public:
     void Close();
     bool IsOpen() const { return FMusic != nullptr; }
     TMode Mode() const;
-    // Length of the open file in milliseconds, 0 when unknown.
+    // Length of the open file in milliseconds, 0 when unknown. Counted from
+    // the file's frames at Open.
     qint64 Length() const;
+    // True when music was started and the device has stopped taking it
+    // (unplugged, sound server gone): the music is no longer heard.
+    bool DeviceLost() const;
 
 private:
     void FreeMusic();
 
     QString FFileName;
     _Mix_Music *FMusic = nullptr;
+    qint64 FLength = 0;
     bool FDeviceOpen = false;
     bool FStarted = false;
     // Kept here: the library's own pause flag outlives the music it paused.

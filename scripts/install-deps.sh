@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev
   libsqlcipher-dev sqlcipher
-  libsdl2-mixer-dev
+  libsdl2-mixer-dev libmpg123-dev
   fonts-noto-cjk
   desktop-file-utils
   xvfb xauth xdotool imagemagick

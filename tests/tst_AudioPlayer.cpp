@@ -1,0 +1,440 @@
+// The media player on real MP3 files, with SDL's dummy and disk drivers in
+// place of a sound card: lengths counted from the frames, the reasons given
+// for files that cannot be played, and a device or file that goes away while
+// music plays.
+#include "helpers/Exceptions.h"
+#include "platform/AudioPlayer.h"
+#include "tests/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <SDL.h>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString DataFile(const QString &AName)
+{
+    return QStringLiteral(TPM_TEST_DATA_DIR "/") + AName;
+}
+
+// Sets an environment variable while it lives, then puts back what was there.
+class TEnvVar
+{
+public:
+    TEnvVar(const char *AName, const QByteArray &AValue)
+        : FName(AName), FHad(qEnvironmentVariableIsSet(AName)), FOld(qgetenv(AName))
+    {
+        qputenv(AName, AValue);
+    }
+    ~TEnvVar()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    TEnvVar(const TEnvVar &) = delete;
+    TEnvVar &operator=(const TEnvVar &) = delete;
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// A folder with a Chinese name that every user may enter, in a temporary
+// folder (which only its owner could enter as made).
+class TMusicFolder
+{
+public:
+    TMusicFolder()
+    {
+        QDir(FDir.path()).mkdir(QStringLiteral("音乐 文件"));
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(FDir.path(), open);
+        QFile::setPermissions(Path(), open);
+    }
+    QString Path() const { return FDir.path() + QStringLiteral("/音乐 文件"); }
+    QString File(const QString &AName) const { return Path() + u'/' + AName; }
+    // A copy of a test data file, under AName.
+    QString Copy(const QString &AData, const QString &AName) const
+    {
+        const QString path = File(AName);
+        if (!QFile::copy(DataFile(AData), path))
+            qFatal("cannot copy %s", qPrintable(AData));
+        return path;
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+std::optional<EPlayError> OpenError(TAudioPlayer &APlayer)
+{
+    try {
+        APlayer.Open();
+    } catch (const EPlayError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// The message follows the program's layout: heading, path, reason, then the
+// library's text; nothing the user reads is English.
+void CheckMessage(const EPlayError &AError)
+{
+    QStringList expected{QStringLiteral("无法播放音乐文件")};
+    if (!AError.Path().isEmpty())
+        expected << AError.Path();
+    expected << AError.Reason();
+    if (!AError.Detail().isEmpty())
+        expected << QStringLiteral("(详细信息: ") + AError.Detail() + u')';
+    QCOMPARE(AError.Message().split(QStringLiteral("\r\r")), expected);
+    QCOMPARE(QString::fromUtf8(AError.what()), AError.Message());
+    // "MP3" is the name the user knows the files by.
+    QString reason = AError.Reason();
+    reason.remove(QStringLiteral("MP3"));
+    QVERIFY2(!reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+             qPrintable(AError.Reason()));
+}
+
+// Lets files grow no further than ABytes while it lives: a write beyond that
+// fails as on a full disk, instead of raising the signal that would end the
+// process.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(qint64 ABytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = rlim_t(ABytes);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("cannot limit the file size");
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+bool DeviceHeld()
+{
+    return SDL_WasInit(SDL_INIT_AUDIO) != 0;
+}
+
+} // namespace
+
+class TestAudioPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("SDL_AUDIODRIVER", "dummy"); }
+
+    // The true length is that of the PCM the file was made from (see
+    // tests/data/make_test_music.sh).
+    void length_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("copyAs");
+        QTest::addColumn<qint64>("ms");
+        QTest::newRow("CBR 44.1 kHz stereo") << "len_cbr_44k_stereo_3s.mp3"
+                                             << "" << qint64(3000);
+        QTest::newRow("CBR 22.05 kHz mono") << "len_cbr_22k_mono_3s.mp3"
+                                            << "" << qint64(3000);
+        QTest::newRow("VBR with header 48 kHz") << "len_vbr_48k_mono_5s.mp3"
+                                                << "" << qint64(5000);
+        QTest::newRow("VBR with header 22.05 kHz") << "len_vbr_22k_mono_30s.mp3"
+                                                   << "" << qint64(30000);
+        QTest::newRow("VBR without header") << "len_vbr_nohdr_44k_10s.mp3"
+                                            << "" << qint64(10000);
+        QTest::newRow("VBR without header, Chinese path") << "len_vbr_nohdr_44k_10s.mp3"
+                                                          << "上课铃 第一节.mp3" << qint64(10000);
+        QTest::newRow("100 KB ID3v2 tag") << "len_id3_big_44k_3s.mp3"
+                                          << "" << qint64(3000);
+    }
+    void length()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, copyAs);
+        QFETCH(qint64, ms);
+        TMusicFolder folder;
+        TAudioPlayer player;
+        player.SetFileName(copyAs.isEmpty() ? DataFile(file) : folder.Copy(file, copyAs));
+        player.Open();
+        QVERIFY2(qAbs(player.Length() - ms) <= 50, qPrintable(QString::number(player.Length())));
+        player.Play();
+        QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+    }
+
+    void openFailure_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<EPlayError::TKind>("kind");
+        // Words the reason must hold: the part that tells the user what is wrong.
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("hasDetail");
+        // Another file is playing when this one fails.
+        QTest::addColumn<bool>("whilePlaying");
+        using K = EPlayError::TKind;
+        QTest::newRow("no file name") << "none" << K::NoFile << "没有指定" << false << false;
+        QTest::newRow("missing") << "missing" << K::Missing << "不存在" << false << false;
+        QTest::newRow("folder") << "folder" << K::Folder << "文件夹" << false << false;
+        QTest::newRow("unreadable") << "unreadable" << K::Unreadable << "权限" << true << false;
+        QTest::newRow("0 bytes") << "empty" << K::Empty << "空的" << false << false;
+        QTest::newRow("text named .mp3") << "text" << K::NotMusic << "MP3" << true << false;
+        // Opening a pipe would wait for a writer for ever.
+        QTest::newRow("named pipe") << "fifo" << K::NotMusic << "MP3" << false << false;
+        QTest::newRow("missing, while playing")
+            << "missing" << K::Missing << "不存在" << false << true;
+        QTest::newRow("text named .mp3, while playing")
+            << "text" << K::NotMusic << "MP3" << true << true;
+    }
+    // What was playing plays on; with nothing open the device is let go.
+    void openFailure()
+    {
+        QFETCH(QString, setup);
+        QFETCH(EPlayError::TKind, kind);
+        QFETCH(QString, words);
+        QFETCH(bool, hasDetail);
+        QFETCH(bool, whilePlaying);
+        TMusicFolder folder;
+        QString path;
+        if (setup == "missing") {
+            path = folder.File(QStringLiteral("铃声.mp3"));
+        } else if (setup == "folder") {
+            path = folder.File(QStringLiteral("铃声.mp3"));
+            QVERIFY(QDir().mkdir(path));
+        } else if (setup == "unreadable") {
+            path = folder.Copy(QStringLiteral("tone_3s.mp3"), QStringLiteral("铃声.mp3"));
+            // Not even its owner may read it, for a test not run as root.
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        } else if (setup == "empty") {
+            path = folder.File(QStringLiteral("铃声.mp3"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (setup == "fifo") {
+            path = folder.File(QStringLiteral("铃声.mp3"));
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (setup == "text") {
+            path = folder.Copy(QStringLiteral("not_music.mp3"), QStringLiteral("铃声.mp3"));
+        }
+
+        TAudioPlayer player;
+        if (whilePlaying) {
+            player.SetFileName(DataFile(QStringLiteral("len_vbr_48k_mono_5s.mp3")));
+            player.Open();
+            player.Play();
+        }
+        const qint64 length = player.Length();
+        player.SetFileName(path);
+        std::optional<EPlayError> error;
+        {
+            TAsUnprivileged asNobody;
+            error = OpenError(player);
+        }
+        QVERIFY2(error, "the file was opened");
+        QCOMPARE(error->Kind(), kind);
+        QCOMPARE(error->Path(), path);
+        QVERIFY2(error->Reason().contains(words), qPrintable(error->Reason()));
+        QCOMPARE(!error->Detail().isEmpty(), hasDetail);
+        CheckMessage(*error);
+        if (QTest::currentTestFailed())
+            return;
+        if (whilePlaying) {
+            QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+            QCOMPARE(player.Length(), length);
+            QVERIFY(DeviceHeld());
+        } else {
+            QVERIFY(!player.IsOpen());
+            QVERIFY(!DeviceHeld());
+        }
+    }
+
+    void noDeviceThenDevice_data()
+    {
+        QTest::addColumn<QByteArray>("driver");
+        QTest::addColumn<QString>("diskFile");
+        // SDL cannot start its audio part at all.
+        QTest::newRow("no such driver") << QByteArray("nonexistent") << "";
+        // SDL starts, the device does not open.
+        QTest::newRow("device cannot open") << QByteArray("disk") << "no such folder/out.raw";
+    }
+    // A device that fails is tried again at the next Open, and works once
+    // it is there.
+    void noDeviceThenDevice()
+    {
+        QFETCH(QByteArray, driver);
+        QFETCH(QString, diskFile);
+        QTemporaryDir dir;
+        TAudioPlayer player;
+        player.SetFileName(DataFile(QStringLiteral("len_vbr_48k_mono_5s.mp3")));
+        std::optional<EPlayError> error;
+        {
+            TEnvVar audioDriver("SDL_AUDIODRIVER", driver);
+            TEnvVar diskOutput("SDL_DISKAUDIOFILE", (dir.path() + u'/' + diskFile).toUtf8());
+            error = OpenError(player);
+        }
+        QVERIFY2(error, "a device was opened");
+        QCOMPARE(error->Kind(), EPlayError::TKind::NoDevice);
+        QVERIFY(error->Reason().contains(QStringLiteral("音频设备")));
+        QVERIFY2(!error->Detail().isEmpty(), "SDL's text is missing");
+        CheckMessage(*error);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!player.IsOpen());
+        QVERIFY(!DeviceHeld());
+
+        player.Open();
+        player.Play();
+        QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+        QTest::qWait(300);
+        QVERIFY(!player.DeviceLost());
+    }
+
+    void deviceLost_data()
+    {
+        QTest::addColumn<QString>("output");
+        // The output stops taking data after a moment of music.
+        QTest::addColumn<bool>("failsWhilePlaying");
+        QTest::addColumn<bool>("lost");
+        // SDL's disk driver takes a failed write as the device gone, as it
+        // would be with a sound card unplugged.
+        QTest::newRow("output fails from the start") << "/dev/full" << false << true;
+        QTest::newRow("output fails while playing") << "out.raw" << true << true;
+        QTest::newRow("output works") << "out.raw" << false << false;
+    }
+    // A device that stops is reported once music was started; the player
+    // still closes and the next Open finds a working device.
+    void deviceLost()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, failsWhilePlaying);
+        QFETCH(bool, lost);
+        QTemporaryDir dir;
+        const QString outputPath = QDir(dir.path()).filePath(output);
+        TAudioPlayer player;
+        player.SetFileName(DataFile(QStringLiteral("len_vbr_22k_mono_30s.mp3")));
+        {
+            TEnvVar audioDriver("SDL_AUDIODRIVER", "disk");
+            TEnvVar diskOutput("SDL_DISKAUDIOFILE", outputPath.toUtf8());
+            player.Open();
+        }
+        QTest::qWait(300);
+        QVERIFY2(!player.DeviceLost(), "lost before anything was played");
+        player.Play();
+        std::optional<TFileSizeLimit> limit;
+        if (failsWhilePlaying) {
+            QTest::qWait(500);
+            QVERIFY(!player.DeviceLost());
+            limit.emplace(QFileInfo(outputPath).size() + 64 * 1024);
+        }
+        if (lost) {
+            QTRY_VERIFY_WITH_TIMEOUT(player.DeviceLost(), 3000);
+        } else {
+            QTest::qWait(1000);
+            QVERIFY(!player.DeviceLost());
+            QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+        }
+        limit.reset();
+        QElapsedTimer closing;
+        closing.start();
+        player.Close();
+        QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(!player.DeviceLost());
+        QVERIFY(!DeviceHeld());
+
+        player.Open();
+        player.Play();
+        QTest::qWait(300);
+        QVERIFY(!player.DeviceLost());
+        QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+    }
+
+    void fileChangedWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("change");
+        // Playing: the file the player reads stays on disk until it is
+        // closed. Stopped: the music ends where its data ends.
+        QTest::addColumn<TAudioPlayer::TMode>("mode");
+        QTest::addColumn<EPlayError::TKind>("kindAfter");
+        using K = EPlayError::TKind;
+        using M = TAudioPlayer::TMode;
+        QTest::newRow("deleted") << "delete" << M::Playing << K::Missing;
+        QTest::newRow("replaced by garbage") << "replace" << M::Playing << K::NotMusic;
+        QTest::newRow("overwritten with garbage") << "overwrite" << M::Stopped << K::NotMusic;
+        QTest::newRow("cut to 0 bytes") << "truncate" << M::Stopped << K::Empty;
+    }
+    // Neither crashes nor hangs the player: it plays on or ends, the length
+    // stays the one counted at Open, and the next Open says what became of
+    // the file.
+    void fileChangedWhilePlaying()
+    {
+        QFETCH(QString, change);
+        QFETCH(TAudioPlayer::TMode, mode);
+        QFETCH(EPlayError::TKind, kindAfter);
+        TMusicFolder folder;
+        const QString path =
+            folder.Copy(QStringLiteral("len_vbr_22k_mono_30s.mp3"), QStringLiteral("铃声.mp3"));
+        // Garbage that holds no MP3 frame sync (no 0xFF byte), so no
+        // decoder finds music in it.
+        QByteArray garbage(40000, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &c : garbage)
+            c = char(random.bounded(0xFF));
+
+        TAudioPlayer player;
+        player.SetFileName(path);
+        player.Open();
+        const qint64 length = player.Length();
+        player.Play();
+        QTest::qWait(500);
+        if (change == "delete" || change == "replace")
+            QVERIFY(QFile::remove(path));
+        if (change != "delete") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            if (change != "truncate")
+                QCOMPARE(file.write(garbage), garbage.size());
+        }
+        // What is still read ahead may play for a few seconds.
+        if (mode == TAudioPlayer::TMode::Stopped) {
+            QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), mode, 6000);
+        } else {
+            QTest::qWait(1500);
+            QCOMPARE(player.Mode(), mode);
+        }
+        QCOMPARE(player.Length(), length);
+        QElapsedTimer closing;
+        closing.start();
+        player.Close();
+        QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+
+        const std::optional<EPlayError> error = OpenError(player);
+        QVERIFY2(error, "the changed file was opened");
+        QCOMPARE(error->Kind(), kindAfter);
+        QVERIFY(!DeviceHeld());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioPlayer)
+#include "tst_AudioPlayer.moc"
