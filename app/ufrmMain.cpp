@@ -6,6 +6,7 @@
 #include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "engine/WriteQueue.h"
 #include "forms/ufrmEditHoliday.h"
 #include "forms/ufrmEditPlans.h"
 #include "forms/ufrmSetting.h"
@@ -513,9 +514,21 @@ void TfrmMain::CreateEngine()
         QCoreApplication::processEvents();
     };
     FSchedule->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
+    FWrites = new TWriteQueue(this);
+    FWrites->OnError = [](const QString &AMsg) { PostNotice(cNoticeData, cProductTitle, AMsg); };
+    FSchedule->Writes = FWrites;
     FRunLog = new TRunLog(FVSTLog, this);
+    FRunLog->Writes = FWrites;
+    // Once the kept writes are in, the grids show them.
+    connect(FWrites, &TWriteQueue::Flushed, this, [this] {
+        RunUnattended([this] {
+            GetPlanList(FVSTOnce, cPlanTypeOnce);
+            ShowLog(true);
+        });
+    });
     connect(FRunLog, &TRunLog::LogTipChanged, lblLogTip, &QLabel::setText);
     FPlayback = new TPlayback(FVSTPlaying, FSchedule, FRunLog, this);
+    FPlayback->OnError = [](const QString &AMsg) { PostNotice(cNoticePlay, cCaptionError, AMsg); };
     tmrMusicPlayTime = FPlayback->tmrMusicPlayTime;
     connect(tmrMusicPlayTime, &QTimer::timeout, this,
             [this] { RunUnattended([this] { tmrMusicPlayTimeTimer(); }); });

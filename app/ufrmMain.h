@@ -31,6 +31,7 @@ class TPowerSchedule;
 class TfrmSetting;
 class TRunLog;
 class TScheduler;
+class TWriteQueue;
 
 // Texts of the main window
 inline const QString cFmtClockDate = QStringLiteral("yyyy年MM月dd日");
@@ -129,11 +130,13 @@ public:
 
     // Commands of the grid menus
     void TestListen(TGridView *AGrid);
-    void DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly, TVirtualTreeAdapter *AAdapter);
+    void DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly,
+                     TVirtualTreeAdapter *AAdapter);
     void DeleteHolidays(bool AFocusedOnly);
     void SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid, const QString &AStatus,
                               TVirtualTreeAdapter *AAdapter);
-    void SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter, const QString &AStatus);
+    void SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter,
+                           const QString &AStatus);
     void SetHolidayStatus(bool AEnable, bool AFocusedOnly);
     void CreateDesktopShortcut();
     // The power schedule from the configuration file.
@@ -235,18 +238,23 @@ private:
     QWidget *CreateSidePanel();
     QWidget *CreateMainGroup();
     void CreateMenus();
-    QMenu *CreatePlanMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *));
-    QMenu *CreateMenu(const QString &AName, TGridView *AGrid, void (TfrmMain::*AHandler)(QAction *));
-    QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled, void (TfrmMain::*AHandler)());
+    QMenu *CreatePlanMenu(const QString &AName, TGridView *AGrid,
+                          void (TfrmMain::*AHandler)(QAction *));
+    QMenu *CreateMenu(const QString &AName, TGridView *AGrid,
+                      void (TfrmMain::*AHandler)(QAction *));
+    QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled,
+                        void (TfrmMain::*AHandler)());
 
     void CreateEngine();
     // The commands of a plan grid's menu, by caption.
     void PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
-                       TVirtualTreeAdapter *AAdapter, const std::function<TfrmEditPlan *()> &AEditor);
+                       TVirtualTreeAdapter *AAdapter,
+                       const std::function<TfrmEditPlan *()> &AEditor);
     void ShowPlayback();
 
     std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
     TScheduler *FSchedule = nullptr;
+    TWriteQueue *FWrites = nullptr;
     TRunLog *FRunLog = nullptr;
     TPlayback *FPlayback = nullptr;
     TfrmEditOnce *frmEditOnce = nullptr;

@@ -15,8 +15,8 @@ const QString cTimeZeroText = QStringLiteral("00:00:00");
 TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
                      QObject *AParent)
     : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), FVSTPlaying(AFVSTPlaying),
-      FSchedule(ASchedule), FRunLog(ARunLog), FRemainingPlan(cTimeZeroText), FAllTime(cTimeZeroText),
-      FRemainingTime(cTimeZeroText)
+      FSchedule(ASchedule), FRunLog(ARunLog), FRemainingPlan(cTimeZeroText),
+      FAllTime(cTimeZeroText), FRemainingTime(cTimeZeroText)
 {
     tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
     tmrMusicPlayTime->setInterval(1000);
@@ -31,17 +31,26 @@ int TPlayback::PlayingRow() const
 
 void TPlayback::tmrCheckPlayingTimer()
 {
+    // A head that cannot be played ends at once, and the one behind it is
+    // started in the same tick.
+    while (StartHead()) {
+    }
+}
+
+bool TPlayback::StartHead()
+{
     TGridModel *queue = FVSTPlaying->Tree();
     const int head = queue->FirstAddedRow();
     if (head < 0)
-        return;
+        return false;
     const quint64 seq = queue->RowSeq(head);
     const QString status = FVSTPlaying->GetCell(PlanCell::Status, head);
     // A head restored as playing from the last run is started again; the
     // head being played now is left alone.
-    const bool waiting = status == cStatusWaiting || (status == cStatusPlaying && seq != FPlayingSeq);
+    const bool waiting =
+        status == cStatusWaiting || (status == cStatusPlaying && seq != FPlayingSeq);
     if (!waiting)
-        return;
+        return false;
     FVSTPlaying->SetCell(PlanCell::Status, head, cStatusPlaying);
     FPlayingSeq = seq;
     FRemainingPlan = FVSTPlaying->GetCell(PlanCell::EndTime, head);
@@ -49,14 +58,23 @@ void TPlayback::tmrCheckPlayingTimer()
     FPlayer.Close();
     try {
         PlayMusic(FVSTPlaying->GetCell(PlanCell::MusicUrl, head));
-    } catch (const EAppError &) {
-        // A file that cannot be played ends its plan at once, so the next
-        // one can start; the error is shown after that.
+        return false;
+    } catch (const EAppError &e) {
         const int row = PlayingRow();
-        if (row >= 0)
-            FinishPlan(row, cStatusPlayFailed);
-        throw;
+        if (row < 0)
+            return true;
+        const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, row);
+        FinishPlan(row, cStatusPlayFailed);
+        Report(
+            cMsgPlanFailed.arg(TimeToStr(Now().time()), plan.PlanType, plan.PlanName, e.Message()));
+        return true;
     }
+}
+
+void TPlayback::Report(const QString &AMessage)
+{
+    if (OnError)
+        OnError(AMessage);
 }
 
 void TPlayback::PlayMusic(const QString &AMusicUrl)
@@ -94,16 +112,39 @@ void TPlayback::StopMusic()
 
 void TPlayback::tmrMusicPlayTimeTimer()
 {
-    const bool finished = FRemainingTime == cTimeZeroText || Now().time() >= StrToTime(FRemainingPlan);
+    const int row = PlayingRow();
+    if (row >= 0 && FPlayer.DeviceLost()) {
+        const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, row);
+        FinishPlan(row, cStatusPlayFailed);
+        Report(cMsgPlanFailed.arg(TimeToStr(Now().time()), plan.PlanType, plan.PlanName,
+                                  cMsgDeviceLost));
+        return;
+    }
+    // An end time that cannot be read does not end the plan: its music plays
+    // to the end.
+    const QTime endTime = TryStrToTime(FRemainingPlan);
+    if (!endTime.isValid() && row >= 0)
+        ReportBadEndTime(row);
+    const bool finished =
+        FRemainingTime == cTimeZeroText || (endTime.isValid() && Now().time() >= endTime);
     if (!finished) {
         FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
         emit DisplayChanged();
         return;
     }
     // Music played without a plan (test listening) just plays on.
-    const int row = PlayingRow();
     if (row >= 0)
         FinishPlan(row, cStatusDone);
+}
+
+void TPlayback::ReportBadEndTime(int ARow)
+{
+    const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
+    const QString key = plan.PlanType + QChar(0x1F) + plan.ID + QChar(0x1F) + plan.EndTime;
+    if (FReportedEndTimes.contains(key))
+        return;
+    FReportedEndTimes.insert(key);
+    Report(cMsgBadEndTime.arg(plan.PlanType, plan.PlanName, plan.EndTime));
 }
 
 void TPlayback::StopThisPlan(int ARow)
@@ -151,8 +192,17 @@ void TPlayback::FinishPlan(int ARow, const QString &AStatus)
     }
     FRunLog->AddLog(plan, AStatus);
     if (plan.PlanType == cPlanTypeOnce)
-        FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), plan.ID, AStatus);
-    FRunLog->ShowLog(true);
+        FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), plan.ID,
+                                     AStatus);
+    // The plan has ended whatever the view can show of it; an entry kept for
+    // later is shown once it is written.
+    if (FRunLog->HasKeptWrites())
+        return;
+    try {
+        FRunLog->ShowLog(true);
+    } catch (const EAppError &e) {
+        Report(e.Message());
+    }
 }
 
 void TPlayback::SetButtons(bool APlay, bool APause, bool AStop)

@@ -6,6 +6,8 @@
 #include "platform/AudioPlayer.h"
 
 #include <QObject>
+#include <QSet>
+#include <functional>
 
 class QTimer;
 class TRunLog;
@@ -14,6 +16,14 @@ class TScheduler;
 // A plan that could not be played ends with this status in its log entry
 // and, for a one-time plan, in tb_Plan.
 inline const QString cStatusPlayFailed = QStringLiteral("播放失败");
+// What the user is told when a plan could not be played: the time, the plan's
+// kind and name, then the reason with the file.
+inline const QString cMsgPlanFailed = QStringLiteral("%1  %2【%3】\r%4");
+inline const QString cMsgDeviceLost =
+    QStringLiteral("音频设备在播放中停止工作，这个计划没有播完。\r\r请检查声卡或音响的连接；下一个"
+                   "计划会重新打开音频设备。");
+inline const QString cMsgBadEndTime =
+    QStringLiteral("%1【%2】的结束时间“%3”不是有效的时间，这个计划的音乐将播放到结束为止。");
 
 // Playback of the playing list: starts the plan at its head, counts its
 // music down and finishes it when the music has run out or its end time has
@@ -54,6 +64,9 @@ public:
     void btnPlayClick(int ATag);
     // Position of the row being played, -1 when none is.
     int PlayingRow() const;
+    // Where the failures of unattended playback are reported; never a box
+    // that waits.
+    std::function<void(const QString &AMessage)> OnError;
 
 signals:
     void DisplayChanged();
@@ -63,6 +76,11 @@ private:
     // AStatus; stops the music when it was the one playing.
     void FinishPlan(int ARow, const QString &AStatus);
     void SetButtons(bool APlay, bool APause, bool AStop);
+    // Starts the head when it waits; true when it could not be played and
+    // has ended, so the next one may start.
+    bool StartHead();
+    void Report(const QString &AMessage);
+    void ReportBadEndTime(int ARow);
 
     TVirtualTreeAdapter *FVSTPlaying;
     TScheduler *FSchedule;
@@ -75,4 +93,5 @@ private:
     bool FPlayEnabled = false;
     bool FPauseEnabled = false;
     bool FStopEnabled = false;
+    QSet<QString> FReportedEndTimes;
 };

@@ -1,16 +1,28 @@
 #include "engine/RunLog.h"
 
 #include "engine/GridFill.h"
+#include "engine/WriteQueue.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/SqlStatements.h"
 #include "helpers/SqliteHelper.h"
 #include "platform/Clock.h"
 
-TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent) : QObject(AParent), FVSTLog(AFVSTLog) {}
+TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent)
+    : QObject(AParent), FVSTLog(AFVSTLog)
+{
+}
 
 bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus)
 {
-    return SqlInsert(SqlAddLog(Now().toString(cFmtDateTime), APlan, AStatus));
+    const TSql sql = SqlAddLog(Now().toString(cFmtDateTime), APlan, AStatus);
+    if (!Writes)
+        return SqlInsert(sql);
+    return Writes->Write(sql) != TWriteResult::Failed;
+}
+
+bool TRunLog::HasKeptWrites() const
+{
+    return Writes && Writes->HasKept();
 }
 
 void TRunLog::ShowLog(bool AToday)

@@ -5,7 +5,10 @@
 
 #include <QObject>
 
-inline const QString cLogTipToday = QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)");
+class TWriteQueue;
+
+inline const QString cLogTipToday =
+    QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)");
 inline const QString cLogTipAll = QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)");
 
 // The run log: one tb_Log entry for every plan that finishes, and the log
@@ -23,6 +26,10 @@ public:
     // Deletes every entry and empties the grid.
     void DeleteAllLog();
     const QString &LogTip() const { return FLogTip; }
+    // Where entries are written; without one they are written directly.
+    TWriteQueue *Writes = nullptr;
+    // Entries (or statuses) wait to be written: the view cannot show them.
+    bool HasKeptWrites() const;
 
 signals:
     void LogTipChanged(const QString &ATip);

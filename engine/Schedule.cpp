@@ -1,6 +1,8 @@
 #include "engine/Schedule.h"
 
 #include "engine/GridFill.h"
+#include "engine/WriteQueue.h"
+#include "helpers/Exceptions.h"
 #include "helpers/FormatHelper.h"
 #include "helpers/SqlStatements.h"
 #include "helpers/SqliteHelper.h"
@@ -13,6 +15,12 @@ namespace {
 
 // The daily scan lets pending events run at most this often.
 constexpr int cYieldEveryMs = 10;
+
+const QString cKindHoliday = QStringLiteral("节假日");
+const QString cFieldBeginDate = QStringLiteral("开始日期");
+const QString cFieldEndDate = QStringLiteral("结束日期");
+const QString cFieldLimitBeginDate = QStringLiteral("开始限制日期");
+const QString cFieldLimitEndDate = QStringLiteral("结束限制日期");
 
 // An enabled plan row whose begin time is ANowTime.
 bool IsDueAt(const TGridModel *AGrid, int ARow, const QString &ANowTime)
@@ -67,10 +75,45 @@ TPlan TScheduler::LoadCurrentPlan(const TVirtualTreeAdapter *AFVST, int ARow)
 bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter *AFVST,
                                    const QString &AID, const QString &AStatus)
 {
-    if (!SqlUpdate(SqlSetPlanStatusById(AStatus, AID)))
+    const TSql sql = SqlSetPlanStatusById(AStatus, AID);
+    if (!Writes) {
+        if (!SqlUpdate(sql))
+            return false;
+        GetPlanList(AFVST, APlanType);
+        return true;
+    }
+    switch (Writes->Write(sql)) {
+    case TWriteResult::Failed:
         return false;
-    GetPlanList(AFVST, APlanType);
+    case TWriteResult::Kept:
+        // The grid shows what the database will hold once the write is in.
+        ApplyStatus(AFVST, AID, AStatus);
+        return true;
+    case TWriteResult::Written:
+        break;
+    }
+    try {
+        GetPlanList(AFVST, APlanType);
+    } catch (const ESqliteException &e) {
+        ApplyStatus(AFVST, AID, AStatus);
+        if (OnError)
+            OnError(e.Message());
+    }
     return true;
+}
+
+void TScheduler::ApplyStatus(TVirtualTreeAdapter *AFVST, const QString &AID, const QString &AStatus)
+{
+    for (int row = 0; row < AFVST->RowCount(); ++row) {
+        if (AFVST->GetCell(PlanCell::ID, row) != AID)
+            continue;
+        // A plan grid holds enabled and disabled plans only.
+        if (AStatus == cStatusEnabled || AStatus == cStatusDisabled)
+            AFVST->SetCell(PlanCell::Status, row, AStatus);
+        else
+            AFVST->DeleteRow(row);
+        return;
+    }
 }
 
 void TScheduler::tmrCheckPlanTimer()
@@ -85,7 +128,8 @@ void TScheduler::tmrCheckPlanTimer()
         return;
     const QDateTime current = Now();
     const QTime time = current.time();
-    if (revisions == FCheckedRevisions && FLastChecked.isValid() && FLastChecked.date() == current.date() &&
+    if (revisions == FCheckedRevisions && FLastChecked.isValid() &&
+        FLastChecked.date() == current.date() &&
         FLastChecked.time() == QTime(time.hour(), time.minute(), time.second())) {
         FCheckedEpochSecond = epochSecond;
         return;
@@ -139,10 +183,11 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
         if (grid->GetCell(HolidayCell::Status, row) != cStatusEnabled)
             continue;
         const QString key = QStringLiteral("H") + grid->GetCell(HolidayCell::ID, row);
+        const QString name = grid->GetCell(HolidayCell::HolidayName, row);
         const QString beginText = grid->GetCell(HolidayCell::BeginDate, row);
         const QDate begin = TryStrToDate(beginText);
         if (!begin.isValid()) {
-            ReportBadDate(key, beginText);
+            ReportBadDate(key, cKindHoliday, name, cFieldBeginDate, beginText);
             continue;
         }
         if (AToday < begin)
@@ -150,7 +195,7 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
         const QString endText = grid->GetCell(HolidayCell::EndDate, row);
         const QDate end = TryStrToDate(endText);
         if (!end.isValid()) {
-            ReportBadDate(key, endText);
+            ReportBadDate(key, cKindHoliday, name, cFieldEndDate, endText);
             continue;
         }
         if (AToday > end)
@@ -168,14 +213,15 @@ bool TScheduler::PlanAppliesOn(const TPlan &APlan, const QDate &AToday)
     const QString key = QStringLiteral("P") + APlan.PlanType + APlan.ID;
     const QDate begin = TryStrToDate(APlan.LimitBeginDate);
     if (!begin.isValid()) {
-        ReportBadDate(key, APlan.LimitBeginDate);
+        ReportBadDate(key, APlan.PlanType, APlan.PlanName, cFieldLimitBeginDate,
+                      APlan.LimitBeginDate);
         return false;
     }
     if (AToday < begin)
         return false;
     const QDate end = TryStrToDate(APlan.LimitEndDate);
     if (!end.isValid()) {
-        ReportBadDate(key, APlan.LimitEndDate);
+        ReportBadDate(key, APlan.PlanType, APlan.PlanName, cFieldLimitEndDate, APlan.LimitEndDate);
         return false;
     }
     return AToday <= end;
@@ -294,15 +340,17 @@ bool TScheduler::AddToPlayingList(const TPlan &APlan)
     return true;
 }
 
-void TScheduler::ReportBadDate(const QString &ARowKey, const QString &AText)
+void TScheduler::ReportBadDate(const QString &ARowKey, const QString &AKind, const QString &AName,
+                               const QString &AField, const QString &AText)
 {
-    // Shown once per row and text: a row that stays wrong does not bring up
-    // a box on every tick.
-    const auto reported = FReportedBadDates.constFind(ARowKey);
+    // Reported once per row, field and text: a row that stays wrong is not
+    // reported again on every tick, and the other rows go on.
+    const QString key = ARowKey + QChar(0x1F) + AField;
+    const auto reported = FReportedBadDates.constFind(key);
     if (reported != FReportedBadDates.constEnd() && reported.value() == AText)
         return;
-    FReportedBadDates.insert(ARowKey, AText);
-    FPendingErrors << QStringLiteral("'%1' is not a valid date").arg(AText);
+    FReportedBadDates.insert(key, AText);
+    FPendingErrors << cMsgBadDate.arg(AKind, AName, AField, AText);
 }
 
 void TScheduler::FlushErrors()

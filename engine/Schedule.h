@@ -11,6 +11,12 @@
 #include <QSet>
 #include <functional>
 
+class TWriteQueue;
+
+// A row whose date cannot be read: its kind and name, the field and the text.
+inline const QString cMsgBadDate =
+    QStringLiteral("%1【%2】的%3“%4”不是有效的日期，这一行已跳过，其他计划照常播放。");
+
 // Today's schedule: loads the plan, holiday and playing grids, and on every
 // tick moves the plans whose second has come into the playing list. Plans
 // are read from the grids, never from the database.
@@ -59,6 +65,9 @@ public:
     // type and name is there. True when appended.
     bool AddToPlayingList(const TPlan &APlan);
 
+    // Where status changes are written; without one they are written
+    // directly and a failure is only reported.
+    TWriteQueue *Writes = nullptr;
     // Lets pending events run during the daily scan.
     std::function<void()> ProcessMessages;
     // Shows a problem found in the grids' data (a date that cannot be read).
@@ -79,7 +88,10 @@ private:
 
     // Queues a plan due at ASecond, once per plan and due second.
     void QueueDue(const TPlan &APlan, const QDateTime &ASecond);
-    void ReportBadDate(const QString &ARowKey, const QString &AText);
+    // Shows AStatus for the plan AID in its grid without reading the database.
+    static void ApplyStatus(TVirtualTreeAdapter *AFVST, const QString &AID, const QString &AStatus);
+    void ReportBadDate(const QString &ARowKey, const QString &AKind, const QString &AName,
+                       const QString &AField, const QString &AText);
     void FlushErrors();
 
     TGrids FGrids;

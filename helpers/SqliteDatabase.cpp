@@ -6,9 +6,6 @@
 
 namespace {
 
-// A lock held briefly by another process is waited for, not reported.
-constexpr int cBusyTimeoutMs = 3000;
-
 const QString cMsgOpenFailed = QStringLiteral("Failed to open database \"%1\" : %2");
 const QString cMsgUnknownError = QStringLiteral("unknown error");
 const QString cMsgCannotEncrypt = QStringLiteral("Cannot encrypt database");
@@ -82,7 +79,7 @@ QString TSqlTable::FieldAsString(const QString &AName) const
     return FieldAsString(index);
 }
 
-TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKey)
+TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKey, int ABusyMs)
 {
     const int rc =
         sqlite3_open_v2(AFileName.toUtf8().constData(), &FDB, SQLITE_OPEN_READWRITE, nullptr);
@@ -97,7 +94,7 @@ TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKe
         FDB = nullptr;
         throw ESqliteException(cMsgCannotEncrypt);
     }
-    sqlite3_busy_timeout(FDB, cBusyTimeoutMs);
+    sqlite3_busy_timeout(FDB, ABusyMs);
 }
 
 TSqliteDatabase::~TSqliteDatabase()
@@ -109,38 +106,70 @@ TSqliteDatabase::~TSqliteDatabase()
 QString TSqliteDatabase::ErrorCodeText(int ACode)
 {
     switch (ACode) {
-    case SQLITE_OK: return QStringLiteral("Successful result");
-    case SQLITE_ERROR: return QStringLiteral("SQL error or missing database");
-    case SQLITE_INTERNAL: return QStringLiteral("Internal logic error in SQLite");
-    case SQLITE_PERM: return QStringLiteral("Access permission denied");
-    case SQLITE_ABORT: return QStringLiteral("Callback routine requested an abort");
-    case SQLITE_BUSY: return QStringLiteral("The database file is locked");
-    case SQLITE_LOCKED: return QStringLiteral("A table in the database is locked");
-    case SQLITE_NOMEM: return QStringLiteral("A malloc() failed");
-    case SQLITE_READONLY: return QStringLiteral("Attempt to write a readonly database");
-    case SQLITE_INTERRUPT: return QStringLiteral("Operation terminated by sqlite3_interrupt()");
-    case SQLITE_IOERR: return QStringLiteral("Some kind of disk I/O error occurred");
-    case SQLITE_CORRUPT: return QStringLiteral("The database disk image is malformed");
-    case SQLITE_NOTFOUND: return QStringLiteral("Unknown opcode in sqlite3_file_control()");
-    case SQLITE_FULL: return QStringLiteral("Insertion failed because database is full");
-    case SQLITE_CANTOPEN: return QStringLiteral("Unable to open the database file");
-    case SQLITE_PROTOCOL: return QStringLiteral("Database lock protocol error");
-    case SQLITE_EMPTY: return QStringLiteral("Database is empty");
-    case SQLITE_SCHEMA: return QStringLiteral("The database schema changed");
-    case SQLITE_TOOBIG: return QStringLiteral("String or BLOB exceeds size limit");
-    case SQLITE_CONSTRAINT: return QStringLiteral("Abort due to constraint violation");
-    case SQLITE_MISMATCH: return QStringLiteral("Data type mismatch");
-    case SQLITE_MISUSE: return QStringLiteral("Library used incorrectly");
-    case SQLITE_NOLFS: return QStringLiteral("Uses OS features not supported on host");
-    case SQLITE_AUTH: return QStringLiteral("Authorization denied");
-    case SQLITE_FORMAT: return QStringLiteral("Auxiliary database format error");
-    case SQLITE_RANGE: return QStringLiteral("2nd parameter to sqlite3_bind out of range");
-    case SQLITE_NOTADB: return QStringLiteral("File opened that is not a database file");
-    case SQLITE_NOTICE: return QStringLiteral("Notifications from sqlite3_log()");
-    case SQLITE_WARNING: return QStringLiteral("Warnings from sqlite3_log()");
-    case SQLITE_ROW: return QStringLiteral("sqlite3_step() has another row ready");
-    case SQLITE_DONE: return QStringLiteral("sqlite3_step() has finished executing");
-    default: return QStringLiteral("Unknown SQLite Error Code \"%1\"").arg(ACode);
+    case SQLITE_OK:
+        return QStringLiteral("Successful result");
+    case SQLITE_ERROR:
+        return QStringLiteral("SQL error or missing database");
+    case SQLITE_INTERNAL:
+        return QStringLiteral("Internal logic error in SQLite");
+    case SQLITE_PERM:
+        return QStringLiteral("Access permission denied");
+    case SQLITE_ABORT:
+        return QStringLiteral("Callback routine requested an abort");
+    case SQLITE_BUSY:
+        return QStringLiteral("The database file is locked");
+    case SQLITE_LOCKED:
+        return QStringLiteral("A table in the database is locked");
+    case SQLITE_NOMEM:
+        return QStringLiteral("A malloc() failed");
+    case SQLITE_READONLY:
+        return QStringLiteral("Attempt to write a readonly database");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("Operation terminated by sqlite3_interrupt()");
+    case SQLITE_IOERR:
+        return QStringLiteral("Some kind of disk I/O error occurred");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The database disk image is malformed");
+    case SQLITE_NOTFOUND:
+        return QStringLiteral("Unknown opcode in sqlite3_file_control()");
+    case SQLITE_FULL:
+        return QStringLiteral("Insertion failed because database is full");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Unable to open the database file");
+    case SQLITE_PROTOCOL:
+        return QStringLiteral("Database lock protocol error");
+    case SQLITE_EMPTY:
+        return QStringLiteral("Database is empty");
+    case SQLITE_SCHEMA:
+        return QStringLiteral("The database schema changed");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("String or BLOB exceeds size limit");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("Abort due to constraint violation");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("Data type mismatch");
+    case SQLITE_MISUSE:
+        return QStringLiteral("Library used incorrectly");
+    case SQLITE_NOLFS:
+        return QStringLiteral("Uses OS features not supported on host");
+    case SQLITE_AUTH:
+        return QStringLiteral("Authorization denied");
+    case SQLITE_FORMAT:
+        return QStringLiteral("Auxiliary database format error");
+    case SQLITE_RANGE:
+        return QStringLiteral("2nd parameter to sqlite3_bind out of range");
+    case SQLITE_NOTADB:
+        return QStringLiteral("File opened that is not a database file");
+    case SQLITE_NOTICE:
+        return QStringLiteral("Notifications from sqlite3_log()");
+    case SQLITE_WARNING:
+        return QStringLiteral("Warnings from sqlite3_log()");
+    case SQLITE_ROW:
+        return QStringLiteral("sqlite3_step() has another row ready");
+    case SQLITE_DONE:
+        return QStringLiteral("sqlite3_step() has finished executing");
+    default:
+        return QStringLiteral("Unknown SQLite Error Code \"%1\"").arg(ACode);
     }
 }
 
@@ -214,8 +243,7 @@ std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
             QStringList row;
             row.reserve(colCount);
             for (int c = 0; c < colCount; ++c) {
-                const auto *text =
-                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int bytes = sqlite3_column_bytes(stmt, c);
                 row << (text ? QString::fromUtf8(text, bytes) : QString());
             }

@@ -22,8 +22,7 @@ public:
         FLines << ALine;
         return *this;
     }
-    template <typename... TValues>
-    TSql &Add(const QString &ALine, const TValues &...AValues)
+    template <typename... TValues> TSql &Add(const QString &ALine, const TValues &...AValues)
     {
         FLines << ALine;
         (FParams << ... << QVariant(AValues));
@@ -71,12 +70,18 @@ private:
     int FRow = 0;
 };
 
+// How long a statement waits for a lock held by another program. Everything
+// runs on the user-interface thread, so the wait stays short: a write that
+// cannot wait is kept and tried again later by its owner.
+inline constexpr int cBusyTimeoutMs = 100;
+
 // An open, keyed database file. Opening never creates the file.
 class TSqliteDatabase
 {
 public:
-    // Raises ESqliteException when the file cannot be opened or keyed.
-    TSqliteDatabase(const QString &AFileName, const QByteArray &AKey);
+    // Raises ESqliteException when the file cannot be opened or keyed. A lock
+    // held by another program is waited for up to ABusyMs.
+    TSqliteDatabase(const QString &AFileName, const QByteArray &AKey, int ABusyMs = cBusyTimeoutMs);
     ~TSqliteDatabase();
     TSqliteDatabase(const TSqliteDatabase &) = delete;
     TSqliteDatabase &operator=(const TSqliteDatabase &) = delete;

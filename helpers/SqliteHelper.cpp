@@ -10,7 +10,9 @@ namespace {
 
 TSqlErrorHandler &ErrorHandler()
 {
-    static TSqlErrorHandler handler = [](const QString &AMessage) { qWarning().noquote() << AMessage; };
+    static TSqlErrorHandler handler = [](const QString &AMessage) {
+        qWarning().noquote() << AMessage;
+    };
     return handler;
 }
 
@@ -56,6 +58,12 @@ bool SqlExec(const TSql &ASQL, const QString &ADBPath)
         return true;
     ErrorHandler()(failure);
     return false;
+}
+
+void SqlExecOrRaise(const TSql &ASQL, int ABusyMs, const QString &ADBPath)
+{
+    TSqliteDatabase db(AppPath(ADBPath), DatabaseKey(), ABusyMs);
+    db.ExecSQL(ASQL);
 }
 
 void SetSqlErrorHandler(TSqlErrorHandler AHandler)

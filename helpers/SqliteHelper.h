@@ -41,6 +41,11 @@ inline bool SqlDelete(const TSql &ASQL, const QString &ADBPath = cDbFile)
     return SqlExec(ASQL, ADBPath);
 }
 
+// Runs a statement; any failure raises ESqliteException, with the engine's
+// result code, and nothing is shown.
+void SqlExecOrRaise(const TSql &ASQL, int ABusyMs = cBusyTimeoutMs,
+                    const QString &ADBPath = cDbFile);
+
 // Where SqlExec shows the message of a failed statement. The windows install
 // a plain message box; without one the message goes to the debug output.
 using TSqlErrorHandler = std::function<void(const QString &AMessage)>;

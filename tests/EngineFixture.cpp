@@ -15,6 +15,10 @@ TEngineFixture::TEngineFixture()
     SetClock(&FixedClock);
     Playback = std::make_unique<TPlayback>(&Playing, &Schedule, &RunLog);
     Schedule.OnError = [this](const QString &AMsg) { Errors << AMsg; };
+    Playback->OnError = [this](const QString &AMsg) { Errors << AMsg; };
+    Writes.OnError = [this](const QString &AMsg) { Errors << AMsg; };
+    Schedule.Writes = &Writes;
+    RunLog.Writes = &Writes;
     SetSqlErrorHandler([this](const QString &AMsg) { Errors << AMsg; });
 }
 
@@ -31,13 +35,14 @@ void TEngineFixture::TickAt(const QDateTime &ANow)
     Schedule.tmrCheckPlanTimer();
 }
 
-QString TEngineFixture::AddPlan(const QString &AType, const QString &AName, const QString &APlayDate,
-                                const QString &ABegin, const QString &AEnd, const QString &AMusic,
+QString TEngineFixture::AddPlan(const QString &AType, const QString &AName,
+                                const QString &APlayDate, const QString &ABegin,
+                                const QString &AEnd, const QString &AMusic,
                                 const QString &ALimitBegin, const QString &ALimitEnd,
                                 const QString &AStatus)
 {
-    const TPlan plan{QString(), AType, cStatusEnabled, AName, APlayDate, ABegin, AEnd, AMusic,
-                     ALimitBegin, ALimitEnd};
+    const TPlan plan{QString(), AType, cStatusEnabled, AName,       APlayDate,
+                     ABegin,    AEnd,  AMusic,         ALimitBegin, ALimitEnd};
     if (!SqlInsert(SqlAddPlan(plan)))
         qFatal("cannot store a test plan");
     auto table = SqlQuery(TSql().Add("select max(ID) as ID from tb_Plan"));

@@ -3,6 +3,7 @@
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "engine/WriteQueue.h"
 #include "helpers/PlanRecords.h"
 #include "platform/Clock.h"
 #include "tests/TestSupport.h"
@@ -20,6 +21,7 @@ struct TEngineFixture
     TVirtualTreeAdapter Once{&OnceModel, true}, Day{&DayModel, true}, Week{&WeekModel, true},
         Month{&MonthModel, true}, Holiday{&HolidayModel, true}, Playing{&PlayingModel, true},
         Log{&LogModel, true};
+    TWriteQueue Writes;
     TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}};
     TRunLog RunLog{&Log};
     std::unique_ptr<TPlayback> Playback;

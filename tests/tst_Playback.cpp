@@ -29,7 +29,8 @@ struct TDisplay
 TDisplay ShownState(const TEngineFixture &AF)
 {
     const TPlayback &p = *AF.Playback;
-    return {p.RemainingPlan(), p.AllTime(), p.RemainingTime(), p.PlayEnabled(), p.PauseEnabled(), p.StopEnabled()};
+    return {p.RemainingPlan(), p.AllTime(),      p.RemainingTime(),
+            p.PlayEnabled(),   p.PauseEnabled(), p.StopEnabled()};
 }
 } // namespace
 
@@ -111,7 +112,8 @@ private slots:
     void musicLongerThanPlan()
     {
         TEngineFixture f;
-        f.AddPlan(cPlanTypeDay, "short plan", "每天", "08:00:00", "08:00:30", f.Music("tone_40s.mp3"));
+        f.AddPlan(cPlanTypeDay, "short plan", "每天", "08:00:00", "08:00:30",
+                  f.Music("tone_40s.mp3"));
         f.LoadAll();
         f.TickAt(At("08:00:00"));
         f.Playback->tmrCheckPlayingTimer();
@@ -158,8 +160,8 @@ private slots:
     void stopFromTheList()
     {
         TEngineFixture f;
-        const QString onceId = f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00", "09:00:00",
-                                         f.Music("tone_10s.mp3"));
+        const QString onceId = f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00",
+                                         "09:00:00", f.Music("tone_10s.mp3"));
         const QString dayId =
             f.AddPlan(cPlanTypeDay, "day", "每天", "08:00:00", "09:00:00", f.Music("tone_10s.mp3"));
         f.LoadAll();
@@ -216,33 +218,64 @@ private slots:
     void openFailure_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("missing file") << "missing.mp3";
-        QTest::newRow("not music") << "not_music.mp3";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "missing.mp3"
+                                      << "文件不存在";
+        QTest::newRow("not music") << "not_music.mp3"
+                                   << "不是可以播放的 MP3";
+        QTest::newRow("no file name") << ""
+                                      << "没有指定音乐文件";
     }
-    // A file that cannot be played ends its plan as failed at once, the
-    // queue moves on, and the error reaches the caller after that.
+    // A file that cannot be played ends its plan as failed, the plan behind
+    // it starts in the same tick, and the failure is reported in Chinese
+    // with the time, the plan and the file, without stopping anything.
     void openFailure()
     {
         QFETCH(QString, file);
+        QFETCH(QString, reason);
         TEngineFixture f;
-        const QString path = file == "missing.mp3" ? f.Folder.Path() + "/missing.mp3" : f.Music(file);
-        const QString id = f.AddPlan(cPlanTypeOnce, "broken", "2017-05-01", "08:00:00", "09:00:00", path);
+        const QString path = file == "missing.mp3" ? f.Folder.Path() + "/missing.mp3"
+                             : file.isEmpty()      ? QString()
+                                                   : f.Music(file);
+        const QString id =
+            f.AddPlan(cPlanTypeOnce, "broken", "2017-05-01", "08:00:00", "09:00:00", path);
         f.AddPlan(cPlanTypeDay, "fine", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
         f.LoadAll();
         f.TickAt(At("08:00:00"));
-        try {
-            f.Playback->tmrCheckPlayingTimer();
-            QFAIL("an unplayable file started");
-        } catch (const EAppError &e) {
-            QVERIFY(!e.Message().isEmpty());
-        }
+        QCOMPARE(f.PlayingNames(), (QStringList{"broken", "fine"}));
+        f.Playback->tmrCheckPlayingTimer();
         QCOMPARE(f.PlayingNames(), QStringList{"fine"});
         QCOMPARE(f.LogEntries(), QStringList{"broken 播放失败"});
         QCOMPARE(f.PlanStatus(id), QStringLiteral("播放失败"));
-        QVERIFY(!f.Playback->tmrMusicPlayTime->isActive());
-        f.Playback->tmrCheckPlayingTimer();
         QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
         QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+        QCOMPARE(f.Errors.size(), 1);
+        const QString error = f.Errors[0];
+        QVERIFY2(error.startsWith("08:00:00  一次性定时播放【broken】"), qPrintable(error));
+        QVERIFY2(error.contains("无法播放音乐文件") && error.contains(reason), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+    }
+
+    // An end time that cannot be read neither freezes the countdown nor
+    // ends the plan: its music plays to the end, and it is reported once.
+    void badEndTime()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "late end", "每天", "08:00:00", "25:00:00", f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeWeek, "next", "周一", "08:00:00", "09:00:00", f.Music("tone_0_5s.mp3"));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:03"));
+        for (int i = 0; i < 3; ++i)
+            CountdownTick(f);
+        QCOMPARE(f.Playback->RemainingTime(), QStringLiteral("00:00:00"));
+        QCOMPARE(f.LogEntries(), QStringList{});
+        CountdownTick(f);
+        QCOMPARE(f.LogEntries(), QStringList{"late end 成功完成"});
+        QCOMPARE(f.Errors, QStringList{cMsgBadEndTime.arg(cPlanTypeDay, "late end", "25:00:00")});
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
     }
 
     // The display may be sorted; the plan being played stays the one that
@@ -250,9 +283,12 @@ private slots:
     void sortedQueue()
     {
         TEngineFixture f;
-        f.AddPlan(cPlanTypeDay, "a first", "每天", "08:00:00", "09:00:00", f.Music("tone_0_5s.mp3"));
-        f.AddPlan(cPlanTypeWeek, "b second", "周一", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
-        f.AddPlan(cPlanTypeMonth, "c third", "每月 1 号", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeDay, "a first", "每天", "08:00:00", "09:00:00",
+                  f.Music("tone_0_5s.mp3"));
+        f.AddPlan(cPlanTypeWeek, "b second", "周一", "08:00:00", "09:00:00",
+                  f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeMonth, "c third", "每月 1 号", "08:00:00", "09:00:00",
+                  f.Music("tone_3s.mp3"));
         f.LoadAll();
         f.TickAt(At("08:00:00"));
         for (int c = 0; c < PlanCell::Count; ++c)
@@ -275,8 +311,9 @@ private slots:
     void restoredPlayingHead()
     {
         TEngineFixture f;
-        const QString id = f.AddPlan(cPlanTypeOnce, "restored", "2017-05-01", "08:00:00", "09:00:00",
-                                     f.Music("tone_3s.mp3"), cNoLimit, cNoLimit, cStatusPlaying);
+        const QString id =
+            f.AddPlan(cPlanTypeOnce, "restored", "2017-05-01", "08:00:00", "09:00:00",
+                      f.Music("tone_3s.mp3"), cNoLimit, cNoLimit, cStatusPlaying);
         f.SetNow(At("08:30:00"));
         f.LoadAll();
         QCOMPARE(f.PlayingNames(), QStringList{"restored"});

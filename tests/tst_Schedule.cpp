@@ -53,50 +53,56 @@ private slots:
         const QString none = cNoLimit;
         const QString on = cStatusEnabled;
         QTest::newRow("daily") << cPlanTypeDay << "每天" << none << none << on << cMonday << true;
-        QTest::newRow("daily disabled") << cPlanTypeDay << "每天" << none << none << QString(cStatusDisabled)
-                                        << cMonday << false;
-        QTest::newRow("weekly mon wed fri on monday") << cPlanTypeWeek << "周一、三、五" << none << none << on
-                                                      << cMonday << true;
-        QTest::newRow("weekly mon wed fri on wednesday") << cPlanTypeWeek << "周一、三、五" << none << none
-                                                         << on << cMonday.addDays(2) << true;
-        QTest::newRow("weekly mon wed fri on friday") << cPlanTypeWeek << "周一、三、五" << none << none << on
-                                                      << cMonday.addDays(4) << true;
-        QTest::newRow("weekly mon wed fri on tuesday") << cPlanTypeWeek << "周一、三、五" << none << none
-                                                       << on << cMonday.addDays(1) << false;
-        QTest::newRow("weekly mon wed fri on sunday") << cPlanTypeWeek << "周一、三、五" << none << none << on
-                                                      << cMonday.addDays(6) << false;
-        QTest::newRow("weekly sunday on sunday") << cPlanTypeWeek << "周日" << none << none << on
-                                                 << cMonday.addDays(6) << true;
-        QTest::newRow("weekly sunday on saturday") << cPlanTypeWeek << "周日" << none << none << on
-                                                   << cMonday.addDays(5) << false;
-        QTest::newRow("monthly 5 on the 5th") << cPlanTypeMonth << "每月 5 号" << none << none << on
-                                              << QDate(2017, 5, 5) << true;
-        QTest::newRow("monthly 5 on the 15th") << cPlanTypeMonth << "每月 5 号" << none << none << on
-                                               << QDate(2017, 5, 15) << false;
-        QTest::newRow("monthly 15 on the 5th") << cPlanTypeMonth << "每月 15 号" << none << none << on
-                                               << QDate(2017, 5, 5) << false;
-        QTest::newRow("monthly 31 on january 31") << cPlanTypeMonth << "每月 31 号" << none << none << on
-                                                  << QDate(2017, 1, 31) << true;
-        QTest::newRow("monthly 31 on april 30") << cPlanTypeMonth << "每月 31 号" << none << none << on
-                                                << QDate(2017, 4, 30) << false;
-        QTest::newRow("monthly 31 on may 1") << cPlanTypeMonth << "每月 31 号" << none << none << on
-                                             << QDate(2017, 5, 1) << false;
-        QTest::newRow("one-time today") << cPlanTypeOnce << "2017-05-01" << none << none << on << cMonday
-                                        << true;
-        QTest::newRow("one-time other day") << cPlanTypeOnce << "2017-05-02" << none << none << on << cMonday
-                                            << false;
+        QTest::newRow("daily disabled") << cPlanTypeDay << "每天" << none << none
+                                        << QString(cStatusDisabled) << cMonday << false;
+        QTest::newRow("weekly mon wed fri on monday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday << true;
+        QTest::newRow("weekly mon wed fri on wednesday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(2) << true;
+        QTest::newRow("weekly mon wed fri on friday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(4) << true;
+        QTest::newRow("weekly mon wed fri on tuesday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(1) << false;
+        QTest::newRow("weekly mon wed fri on sunday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(6) << false;
+        QTest::newRow("weekly sunday on sunday")
+            << cPlanTypeWeek << "周日" << none << none << on << cMonday.addDays(6) << true;
+        QTest::newRow("weekly sunday on saturday")
+            << cPlanTypeWeek << "周日" << none << none << on << cMonday.addDays(5) << false;
+        QTest::newRow("monthly 5 on the 5th")
+            << cPlanTypeMonth << "每月 5 号" << none << none << on << QDate(2017, 5, 5) << true;
+        QTest::newRow("monthly 5 on the 15th")
+            << cPlanTypeMonth << "每月 5 号" << none << none << on << QDate(2017, 5, 15) << false;
+        QTest::newRow("monthly 15 on the 5th")
+            << cPlanTypeMonth << "每月 15 号" << none << none << on << QDate(2017, 5, 5) << false;
+        QTest::newRow("monthly 31 on january 31")
+            << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 1, 31) << true;
+        QTest::newRow("monthly 31 on april 30")
+            << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 4, 30) << false;
+        QTest::newRow("monthly 31 on may 1")
+            << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 5, 1) << false;
+        QTest::newRow("one-time today")
+            << cPlanTypeOnce << "2017-05-01" << none << none << on << cMonday << true;
+        QTest::newRow("one-time other day")
+            << cPlanTypeOnce << "2017-05-02" << none << none << on << cMonday << false;
         // Date ranges: only the days from the first to the last, both in.
-        QTest::newRow("range before") << cPlanTypeDay << "每天" << "2017-05-02" << "2017-05-05" << on
-                                      << cMonday << false;
-        QTest::newRow("range first day") << cPlanTypeDay << "每天" << "2017-05-01" << "2017-05-05" << on
-                                         << cMonday << true;
-        QTest::newRow("range last day") << cPlanTypeDay << "每天" << "2017-04-20" << "2017-05-01" << on
-                                        << cMonday << true;
-        QTest::newRow("range after") << cPlanTypeDay << "每天" << "2017-04-20" << "2017-04-30" << on
-                                     << cMonday << false;
-        QTest::newRow("range one day") << cPlanTypeWeek << "周一" << "2017-05-01" << "2017-05-01" << on
-                                       << cMonday << true;
-        QTest::newRow("range monthly outside") << cPlanTypeMonth << "每月 1 号" << "2017-06-01"
+        QTest::newRow("range before") << cPlanTypeDay << "每天"
+                                      << "2017-05-02"
+                                      << "2017-05-05" << on << cMonday << false;
+        QTest::newRow("range first day") << cPlanTypeDay << "每天"
+                                         << "2017-05-01"
+                                         << "2017-05-05" << on << cMonday << true;
+        QTest::newRow("range last day") << cPlanTypeDay << "每天"
+                                        << "2017-04-20"
+                                        << "2017-05-01" << on << cMonday << true;
+        QTest::newRow("range after") << cPlanTypeDay << "每天"
+                                     << "2017-04-20"
+                                     << "2017-04-30" << on << cMonday << false;
+        QTest::newRow("range one day") << cPlanTypeWeek << "周一"
+                                       << "2017-05-01"
+                                       << "2017-05-01" << on << cMonday << true;
+        QTest::newRow("range monthly outside") << cPlanTypeMonth << "每月 1 号"
+                                               << "2017-06-01"
                                                << "2017-12-31" << on << cMonday << false;
     }
     void dueRules()
@@ -109,7 +115,8 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(bool, queued);
         TEngineFixture f;
-        f.AddPlan(type, "p", playDate, "08:00:00", "08:30:00", "/m.mp3", limitBegin, limitEnd, status);
+        f.AddPlan(type, "p", playDate, "08:00:00", "08:30:00", "/m.mp3", limitBegin, limitEnd,
+                  status);
         f.LoadAll();
         f.TickAt(At(today, "07:59:59"));
         QCOMPARE(f.PlayingNames(), QStringList());
@@ -129,12 +136,18 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("holiday");
-        QTest::newRow("ends today") << "2017-04-29" << "2017-05-01" << QString(cStatusEnabled) << true;
-        QTest::newRow("begins today") << "2017-05-01" << "2017-05-03" << QString(cStatusEnabled) << true;
-        QTest::newRow("one day") << "2017-05-01" << "2017-05-01" << QString(cStatusEnabled) << true;
-        QTest::newRow("ended yesterday") << "2017-04-29" << "2017-04-30" << QString(cStatusEnabled) << false;
-        QTest::newRow("begins tomorrow") << "2017-05-02" << "2017-05-03" << QString(cStatusEnabled) << false;
-        QTest::newRow("disabled") << "2017-04-29" << "2017-05-03" << QString(cStatusDisabled) << false;
+        QTest::newRow("ends today") << "2017-04-29"
+                                    << "2017-05-01" << QString(cStatusEnabled) << true;
+        QTest::newRow("begins today") << "2017-05-01"
+                                      << "2017-05-03" << QString(cStatusEnabled) << true;
+        QTest::newRow("one day") << "2017-05-01"
+                                 << "2017-05-01" << QString(cStatusEnabled) << true;
+        QTest::newRow("ended yesterday") << "2017-04-29"
+                                         << "2017-04-30" << QString(cStatusEnabled) << false;
+        QTest::newRow("begins tomorrow") << "2017-05-02"
+                                         << "2017-05-03" << QString(cStatusEnabled) << false;
+        QTest::newRow("disabled") << "2017-04-29"
+                                  << "2017-05-03" << QString(cStatusDisabled) << false;
     }
     // On a holiday the repeating plans stay silent; one-time plans play.
     void holidays()
@@ -231,8 +244,8 @@ private slots:
         const QDateTime due = At(cMonday, "08:00:05");
         QString disabled;
         if (change == 1)
-            disabled = f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05", "23:59:59", QString(), cNoLimit, cNoLimit,
-                                 cStatusDisabled);
+            disabled = f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05", "23:59:59", QString(),
+                                 cNoLimit, cNoLimit, cStatusDisabled);
         if (change == 2) {
             f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:00");
             f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05");
@@ -274,12 +287,12 @@ private slots:
                                     << QStringList{"at0", "at1", "at2"};
         QTest::newRow("gap of 60 s") << At(cMonday, "07:59:30") << At(cMonday, "08:00:30")
                                      << QStringList{"at0", "at1", "at2"};
-        QTest::newRow("gap over a minute") << At(cMonday, "07:59:00") << At(cMonday, "08:00:03")
-                                           << QStringList();
-        QTest::newRow("clock moved back") << At(cMonday, "08:10:00") << At(cMonday, "08:00:03")
-                                          << QStringList();
-        QTest::newRow("other day") << At(cMonday.addDays(-1), "07:59:58") << At(cMonday, "08:00:03")
-                                   << QStringList();
+        QTest::newRow("gap over a minute")
+            << At(cMonday, "07:59:00") << At(cMonday, "08:00:03") << QStringList();
+        QTest::newRow("clock moved back")
+            << At(cMonday, "08:10:00") << At(cMonday, "08:00:03") << QStringList();
+        QTest::newRow("other day")
+            << At(cMonday.addDays(-1), "07:59:58") << At(cMonday, "08:00:03") << QStringList();
     }
     // The seconds between two ticks are examined in order, each plan once.
     void lateTicks()
@@ -306,12 +319,15 @@ private slots:
     {
         TEngineFixture f;
         f.AddHoliday("bad", "2017-13-45", "2017-05-03");
-        f.AddPlan(cPlanTypeDay, "ranged", "每天", "08:00:00", "09:00:00", "", "2017-04-01", "not a date");
+        f.AddPlan(cPlanTypeDay, "ranged", "每天", "08:00:00", "09:00:00", "", "2017-04-01",
+                  "not a date");
         f.AddPlan(cPlanTypeDay, "plain", "每天", "08:00:00");
         f.LoadAll();
         f.TickAt(At(cMonday, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList{"plain"});
-        QCOMPARE(f.Errors, (QStringList{"'2017-13-45' is not a valid date", "'not a date' is not a valid date"}));
+        QCOMPARE(f.Errors, (QStringList{cMsgBadDate.arg("节假日", "bad", "开始日期", "2017-13-45"),
+                                        cMsgBadDate.arg(cPlanTypeDay, "ranged", "结束限制日期",
+                                                        "not a date")}));
         f.TickAt(At(cMonday, "08:00:00"));
         f.TickAt(At(cMonday, "08:00:01"));
         QCOMPARE(f.Errors.size(), 2);
@@ -321,14 +337,15 @@ private slots:
         f.Schedule.GetHolidayList();
         f.TickAt(At(cMonday, "08:00:02"));
         QCOMPARE(f.Errors.size(), 3);
-        QCOMPARE(f.Errors.last(), QStringLiteral("'2017/05/01' is not a valid date"));
+        QCOMPARE(f.Errors.last(), cMsgBadDate.arg("节假日", "bad", "开始日期", "2017/05/01"));
     }
 
     // A range whose first day lies ahead is not read any further.
     void rangeEndReadOnlyWhenNeeded()
     {
         TEngineFixture f;
-        f.AddPlan(cPlanTypeDay, "later", "每天", "08:00:00", "09:00:00", "", "2017-06-01", "garbage");
+        f.AddPlan(cPlanTypeDay, "later", "每天", "08:00:00", "09:00:00", "", "2017-06-01",
+                  "garbage");
         f.LoadAll();
         f.TickAt(At(cMonday, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList());
@@ -341,7 +358,8 @@ private slots:
         const QString id = f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00");
         f.LoadAll();
         // The table is locked out for writing by a trigger that fails.
-        SqlExec(TSql().Add("create trigger t before update on tb_Plan begin select raise(abort, 'no'); end"));
+        SqlExec(TSql().Add(
+            "create trigger t before update on tb_Plan begin select raise(abort, 'no'); end"));
         f.TickAt(At(cMonday, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList{"once"});
         QCOMPARE(f.PlanStatus(id), cStatusEnabled);
@@ -356,8 +374,8 @@ private slots:
     void runLogViews()
     {
         TEngineFixture f;
-        const TPlan plan{"1", cPlanTypeDay, cStatusEnabled, "Tom's bell", "每天", "08:00:00", "08:01:00",
-                         "/m.mp3", cNoLimit, cNoLimit};
+        const TPlan plan{"1",        cPlanTypeDay, cStatusEnabled, "Tom's bell", "每天",
+                         "08:00:00", "08:01:00",   "/m.mp3",       cNoLimit,     cNoLimit};
         f.SetNow(At(cMonday, "23:59:59"));
         QVERIFY(f.RunLog.AddLog(plan, cStatusDone));
         f.SetNow(At(cMonday.addDays(1), "00:00:01"));
@@ -369,7 +387,8 @@ private slots:
         QCOMPARE(f.Log.GetCell(LogCell::PlanName, 0), QStringLiteral("Tom's bell"));
         QCOMPARE(f.Log.GetCell(LogCell::Status, 0), cStatusUserStopped);
         f.RunLog.ShowLog(false);
-        QCOMPARE(f.RunLog.LogTip(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(f.RunLog.LogTip(),
+                 QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
         QCOMPARE(f.Log.RowCount(), 2);
         QCOMPARE(f.Log.GetCell(LogCell::RowNo, 1), QStringLiteral("2"));
         QCOMPARE(f.Log.GetCell(LogCell::CreateTime, 1), QStringLiteral("2017-05-01 23:59:59"));

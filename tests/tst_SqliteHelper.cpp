@@ -18,9 +18,16 @@ namespace {
 
 TPlan SamplePlan(const QString &AName)
 {
-    return TPlan{QString(),   cPlanTypeDay,          cStatusEnabled,        AName,
-                 cPlayDateDaily, QStringLiteral("08:00:00"), QStringLiteral("08:45:00"),
-                 QStringLiteral("/music/bell.mp3"), cNoLimit, cNoLimit};
+    return TPlan{QString(),
+                 cPlanTypeDay,
+                 cStatusEnabled,
+                 AName,
+                 cPlayDateDaily,
+                 QStringLiteral("08:00:00"),
+                 QStringLiteral("08:45:00"),
+                 QStringLiteral("/music/bell.mp3"),
+                 cNoLimit,
+                 cNoLimit};
 }
 
 QList<TPlan> ReadPlans(const QString &APlanType)
@@ -152,7 +159,8 @@ private slots:
         QTest::newRow("DeletePlans all") << SqlDeletePlans(cPlanTypeDay, false) << 2;
         QTest::newRow("DeleteHolidays one") << SqlDeleteHolidays(true, "3") << 2;
         QTest::newRow("DeleteHolidays all") << SqlDeleteHolidays(false) << 1;
-        QTest::newRow("SetAllPlansStatus") << SqlSetAllPlansStatus(cStatusEnabled, cPlanTypeDay) << 4;
+        QTest::newRow("SetAllPlansStatus")
+            << SqlSetAllPlansStatus(cStatusEnabled, cPlanTypeDay) << 4;
         QTest::newRow("SetPlanStatusById") << SqlSetPlanStatusById(cStatusWaiting, "3") << 3;
         QTest::newRow("SetFocusedPlanStatus") << SqlSetFocusedPlanStatus(cStatusEnabled, "3") << 3;
         QTest::newRow("SetHolidayStatus one") << SqlSetHolidayStatus(true, true, "3") << 3;
@@ -232,9 +240,9 @@ private slots:
             QFAIL("a wrong key read the database");
         } catch (const ESqliteException &e) {
             QCOMPARE(e.Code(), 26);
-            QVERIFY2(e.Message().startsWith(
-                         "Error executing SQL.\rError [26]: File opened that is not a database file.\r\"" +
-                         sql.Text() + "\": "),
+            QVERIFY2(e.Message().startsWith("Error executing SQL.\rError [26]: File opened that is "
+                                            "not a database file.\r\"" +
+                                            sql.Text() + "\": "),
                      qPrintable(e.Message()));
             QVERIFY(!e.Message().contains("wrong key"));
         }
@@ -263,8 +271,9 @@ private slots:
         QFETCH(bool, withDataFolder);
         TProgramFolder folder(false, withDataFolder);
         TErrorSink sink;
-        const QString expected = QStringLiteral("Failed to open database \"%1\" : unable to open database file")
-                                     .arg(folder.DbFile());
+        const QString expected =
+            QStringLiteral("Failed to open database \"%1\" : unable to open database file")
+                .arg(folder.DbFile());
         try {
             SqlQuery(SqlGetHolidayList());
             QFAIL("a missing database was read");
@@ -290,7 +299,8 @@ private slots:
         TErrorSink sink;
         QVERIFY(!SqlExec(TSql().Add(" delete from tb_Missing ")));
         QCOMPARE(sink.Messages.size(), 1);
-        QVERIFY2(sink.Messages[0].startsWith("Error executing SQL.\rError [1]: SQL error or missing database.\r"),
+        QVERIFY2(sink.Messages[0].startsWith(
+                     "Error executing SQL.\rError [1]: SQL error or missing database.\r"),
                  qPrintable(sink.Messages[0]));
         QVERIFY(sink.Messages[0].endsWith("no such table: tb_Missing"));
 
@@ -305,14 +315,15 @@ private slots:
         QCOMPARE(ReadPlans(cPlanTypeDay).size(), 1);
     }
 
-    // A lock held briefly by another connection is waited for; one held
-    // longer fails with the layer's message.
+    // A lock held for a moment by another connection is waited for; one
+    // held longer fails at once with the layer's message, since the wait
+    // would freeze the window.
     void lockedDatabase_data()
     {
         QTest::addColumn<int>("holdMs");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("brief lock") << 500 << true;
-        QTest::newRow("long lock") << 4500 << false;
+        QTest::newRow("brief lock") << cBusyTimeoutMs / 3 << true;
+        QTest::newRow("long lock") << 1500 << false;
     }
     void lockedDatabase()
     {

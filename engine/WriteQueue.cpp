@@ -1,0 +1,78 @@
+#include "engine/WriteQueue.h"
+
+#include "helpers/Exceptions.h"
+#include "helpers/SqliteHelper.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+constexpr int cRetryMs = 1000;
+} // namespace
+
+bool IsPassingFailure(int ACode)
+{
+    switch (ACode & 0xFF) {
+    case 0: // the file could not be keyed
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_AUTH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TWriteQueue::TWriteQueue(QObject *AParent) : QObject(AParent)
+{
+    FRetry.setInterval(cRetryMs);
+    connect(&FRetry, &QTimer::timeout, this, [this] { Flush(); });
+}
+
+TWriteResult TWriteQueue::Write(const TSql &ASQL)
+{
+    if (!FKept.isEmpty()) {
+        FKept.append(ASQL);
+        return TWriteResult::Kept;
+    }
+    try {
+        SqlExecOrRaise(ASQL);
+        return TWriteResult::Written;
+    } catch (const ESqliteException &e) {
+        if (!IsPassingFailure(e.Code())) {
+            if (OnError)
+                OnError(e.Message());
+            return TWriteResult::Failed;
+        }
+        FKept.append(ASQL);
+        FRetry.start();
+        if (OnError)
+            OnError(cMsgWritesKept.arg(e.Message()));
+        return TWriteResult::Kept;
+    }
+}
+
+bool TWriteQueue::Flush()
+{
+    while (!FKept.isEmpty()) {
+        try {
+            // No waiting for a lock here: the next try comes in a second.
+            SqlExecOrRaise(FKept.first(), 0);
+        } catch (const ESqliteException &e) {
+            if (IsPassingFailure(e.Code()))
+                return false;
+            // A write the database refuses for good cannot block the rest.
+            if (OnError)
+                OnError(e.Message());
+        }
+        FKept.removeFirst();
+    }
+    FRetry.stop();
+    emit Flushed();
+    return true;
+}

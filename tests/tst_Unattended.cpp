@@ -1,0 +1,314 @@
+// Days with nobody at the screen: whatever fails, every due plan plays or
+// fails on its own, is logged exactly once, and no box holds the day up.
+#include "app/TApplication.h"
+#include "app/ufrmMain.h"
+#include "engine/WriteQueue.h"
+#include "helpers/ClockPanel.h"
+#include "helpers/Exceptions.h"
+#include "helpers/GridView.h"
+#include "helpers/MyHelper.h"
+#include "helpers/SqlStatements.h"
+#include "helpers/SqliteHelper.h"
+#include "tests/EngineFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+const QDate cDay(2017, 5, 1); // a Monday, the 1st
+
+QDateTime At(const QString &ATime)
+{
+    return QDateTime(cDay, QTime::fromString(ATime, "HH:mm:ss"));
+}
+
+// Another program holding the database in a write transaction: the
+// sqlcipher shell, as a user with a backup script would.
+class TForeignLock
+{
+public:
+    explicit TForeignLock(const QString &ADbFile)
+    {
+        FShell.start(QStringLiteral("sqlcipher"), {ADbFile});
+        if (!FShell.waitForStarted(5000))
+            qFatal("sqlcipher did not start");
+        FShell.write(
+            QStringLiteral("PRAGMA key='%1';\nBEGIN EXCLUSIVE;\nselect count(*) from tb_Log;\n")
+                .arg(cDefaultDbKey)
+                .toUtf8());
+    }
+    ~TForeignLock() { Release(); }
+    // Waits until the lock is held, probing as the program writes.
+    bool Held()
+    {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                SqlExecOrRaise(TSql().Add("update tb_Holiday set Status = Status where 0 = 1"), 0);
+            } catch (const ESqliteException &e) {
+                if ((e.Code() & 0xFF) == SQLITE_BUSY)
+                    return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    void Release()
+    {
+        if (FShell.state() == QProcess::NotRunning)
+            return;
+        FShell.write("COMMIT;\n.quit\n");
+        FShell.closeWriteChannel();
+        if (!FShell.waitForFinished(5000))
+            FShell.kill();
+    }
+
+private:
+    QProcess FShell;
+};
+
+void SetWritable(const TProgramFolder &AFolder, bool AWritable)
+{
+    QFile::setPermissions(AFolder.DbFile(),
+                          AWritable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                    : QFile::ReadOwner | QFile::ReadOther);
+    QFile::setPermissions(AFolder.DataPath(),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
+                              (AWritable ? QFile::WriteOwner : QFile::Permissions()));
+}
+
+// The notice boxes on the screen, by their kind.
+QList<QMessageBox *> OpenNotices()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+} // namespace
+
+class TestUnattended : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Two hours of a school day on the fixed clock, 200 plans of every kind,
+    // some with files that cannot be played, a database locked by another
+    // program for 30 s, five minutes with the database read-only, the clock
+    // set back 30 s and later moved on 5 minutes, rows with dates that
+    // cannot be read. Nobody answers anything.
+    void dayWithFaults()
+    {
+        TEngineFixture f;
+        const QString good = f.Music("tone_0_5s.mp3");
+        const QString notMusic = f.Music("not_music.mp3");
+        const QString musicDir = QFileInfo(good).absolutePath();
+        const QString missing = musicDir + "/已删除.mp3";
+        const QString empty = musicDir + "/empty.mp3";
+        QFile(empty).open(QIODevice::WriteOnly);
+        const QString unreadable = musicDir + "/locked.mp3";
+        QVERIFY(QFile::copy(good, unreadable));
+        QVERIFY(QFile::setPermissions(unreadable, QFile::WriteOwner));
+        // The program runs as a plain user: permissions hold.
+        QCOMPARE(QProcess::execute("chown", {"-R", "65534:65534", f.Folder.Path()}), 0);
+        QVERIFY(QFile::setPermissions(f.Folder.Path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadOther |
+                                                           QFile::ExeOther));
+        const TAsUnprivileged plainUser;
+
+        struct TExpected
+        {
+            QTime Begin;
+            QString Entry;
+        };
+        QList<TExpected> expected;
+        QStringList badPlans;
+        const QStringList kinds{cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth};
+        const QTime skippedFrom(9, 20, 0), skippedTo(9, 25, 0);
+        for (int i = 0; i < 200; ++i) {
+            const QString kind = kinds[i % 4];
+            const QTime begin = QTime(8, 0, 0).addSecs(i * 30);
+            QString music = good;
+            switch (i % 10) {
+            case 3:
+                music = missing;
+                break;
+            case 5:
+                music = notMusic;
+                break;
+            case 7:
+                music = empty;
+                break;
+            case 9:
+                music = unreadable;
+                break;
+            default:
+                break;
+            }
+            // Some repeating plans are for other days.
+            QString playDate =
+                kind == cPlanTypeOnce  ? DateToStr(cDay)
+                : kind == cPlanTypeDay ? QStringLiteral("每天")
+                : kind == cPlanTypeWeek
+                    ? (i % 3 ? QStringLiteral("周一、三、五") : QStringLiteral("周二"))
+                    : (i % 3 ? QStringLiteral("每月 1 号") : QStringLiteral("每月 2 号"));
+            const QString name = QStringLiteral("计划 %1 '%2'").arg(i, 3, 10, QChar('0')).arg(kind);
+            f.AddPlan(kind, name, playDate, TimeToStr(begin), "23:59:59", music);
+            const bool dueToday =
+                playDate != QStringLiteral("周二") && playDate != QStringLiteral("每月 2 号");
+            const bool skipped = begin > skippedFrom && begin < skippedTo;
+            if (!dueToday || skipped)
+                continue;
+            const bool ok = music == good;
+            expected.append({begin, name + (ok ? " 成功完成" : " 播放失败")});
+            if (!ok)
+                badPlans << name;
+            // Every fifth due plan has a daily companion in the same second,
+            // queued behind it.
+            // The queue takes one-time, daily, weekly and monthly plans of
+            // one second in that order.
+            if (i % 5 == 0) {
+                const QString companion = name + QStringLiteral(" 同时");
+                f.AddPlan(cPlanTypeDay, companion, "每天", TimeToStr(begin), "23:59:59", good);
+                const TExpected entry{begin, companion + " 成功完成"};
+                if (kind == cPlanTypeWeek || kind == cPlanTypeMonth)
+                    expected.insert(expected.size() - 1, entry);
+                else
+                    expected.append(entry);
+            }
+        }
+        // Rows whose dates cannot be read.
+        f.AddHoliday("空日期", "", "2017-05-03");
+        f.AddHoliday("十三月", "2026-13-01", "2026-13-02");
+        f.AddPlan(cPlanTypeDay, "二月三十日", "每天", "08:10:15", "23:59:59", good, "2017-02-30",
+                  "2017-12-31");
+        f.LoadAll();
+
+        QDateTime t = At("07:59:50");
+        bool setBack = false;
+        bool movedOn = false;
+        std::unique_ptr<TForeignLock> lock;
+        int longestStepMs = 0;
+        while (t <= At("09:45:00")) {
+            if (t.time() == QTime(8, 30, 0) && !lock) {
+                lock = std::make_unique<TForeignLock>(f.Folder.DbFile());
+                QVERIFY(lock->Held());
+            }
+            if (t.time() == QTime(8, 30, 30) && lock)
+                lock->Release();
+            if (t.time() == QTime(9, 0, 0))
+                SetWritable(f.Folder, false);
+            if (t.time() == QTime(9, 5, 0))
+                SetWritable(f.Folder, true);
+            QElapsedTimer step;
+            step.start();
+            f.SetNow(t);
+            f.Schedule.tmrCheckPlanTimer();
+            f.Playback->tmrCheckPlayingTimer();
+            if (f.Playback->tmrMusicPlayTime->isActive())
+                f.Playback->tmrMusicPlayTimeTimer();
+            longestStepMs = std::max(longestStepMs, int(step.elapsed()));
+            // The kept writes are tried again by their own timer.
+            QCoreApplication::processEvents();
+            if (t.time() == QTime(9, 15, 0) && !setBack) {
+                setBack = true;
+                t = t.addSecs(-30);
+            } else if (t.time() == skippedFrom && !movedOn) {
+                movedOn = true;
+                t = QDateTime(cDay, skippedTo);
+            } else {
+                t = t.addSecs(1);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Writes.HasKept(), 10000);
+        lock.reset();
+
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const TExpected &A, const TExpected &B) { return A.Begin < B.Begin; });
+        QStringList entries;
+        for (const TExpected &e : expected)
+            entries << e.Entry;
+        QStringList logged = f.LogEntries();
+        std::reverse(logged.begin(), logged.end());
+        QCOMPARE(logged, entries);
+        // One-time plans keep their final status.
+        auto once = SqlQuery(
+            TSql().Add("select PlanName, Status from tb_Plan where PlanType = ?", cPlanTypeOnce));
+        for (; !once->Eof(); once->Next()) {
+            const QString name = once->FieldAsString("PlanName");
+            const bool due =
+                entries.contains(name + " 成功完成") || entries.contains(name + " 播放失败");
+            const QString status = once->FieldAsString("Status");
+            QVERIFY2(due ? entries.contains(name + ' ' + status) : status == cStatusEnabled,
+                     qPrintable(name + ' ' + status));
+        }
+        // Each failure told once, with its plan; each bad date once; each
+        // stretch without a writable database once.
+        for (const QString &name : badPlans)
+            QVERIFY2(f.Errors.filter(name).size() == 1, qPrintable(name));
+        QCOMPARE(f.Errors.filter("无法播放音乐文件").size(), badPlans.size());
+        QCOMPARE(f.Errors.filter("不是有效的日期").size(), 3);
+        QCOMPARE(f.Errors.filter("数据库暂时无法写入").size(), 2);
+        QCOMPARE(f.Errors.size(), badPlans.size() + 5);
+        qInfo("longest step of the day: %d ms", longestStepMs);
+    }
+
+    // The window on the real clock: a missing file, a text file named .mp3
+    // and a real MP3 a second apart, nobody clicking. The third plays on
+    // its second, the log reads as it happened, and one box lists both
+    // failures while the timers go on.
+    void windowLeftAlone()
+    {
+        TProgramFolder folder;
+        const QString dir = folder.Path() + "/铃声 it's";
+        QVERIFY(QDir().mkpath(dir));
+        const QString notMusic = dir + "/说明.mp3";
+        QVERIFY(QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/not_music.mp3"), notMusic));
+        const QString music = dir + "/上课.mp3";
+        QVERIFY(QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), music));
+        const QDateTime first = QDateTime::currentDateTime().addSecs(3);
+        if (first.addSecs(60).date() != first.date())
+            QSKIP("too close to midnight");
+        const QStringList files{dir + "/不存在.mp3", notMusic, music};
+        for (int i = 0; i < 3; ++i) {
+            const QDateTime due = first.addSecs(i);
+            QVERIFY(SqlInsert(SqlAddPlan(
+                TPlan{"", cPlanTypeOnce, "", QStringLiteral("第%1节").arg(i + 1),
+                      DateToStr(due.date()), TimeToStr(due.time()),
+                      TimeToStr(due.addSecs(60).time()), files[i], cNoLimit, cNoLimit})));
+        }
+        TfrmMain frm;
+        frm.show();
+        QTRY_VERIFY_WITH_TIMEOUT(SqlQuery(SqlShowLog(false, ""))->RowCount() == 3, 15000);
+        QStringList log;
+        for (auto table = SqlQuery(TSql().Add("select * from tb_Log order by ID")); !table->Eof();
+             table->Next())
+            log << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
+        QCOMPARE(log, (QStringList{"第1节 播放失败", "第2节 播放失败", "第3节 成功完成"}));
+        const QList<QMessageBox *> boxes = OpenNotices();
+        QCOMPARE(boxes.size(), 1);
+        const QString text = boxes[0]->text();
+        QVERIFY2(text.contains("第1节") && text.contains("第2节") && text.contains("文件不存在") &&
+                     text.contains("不是可以播放的 MP3"),
+                 qPrintable(text));
+        QCOMPARE(boxes[0]->windowTitle(), QStringLiteral("错误"));
+        // Still open, and the clock and the schedule go on beside it.
+        const QString clock = frm.pnlTime->text();
+        QTRY_VERIFY_WITH_TIMEOUT(frm.pnlTime->text() != clock, 3000);
+        QVERIFY(boxes[0]->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestUnattended test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_Unattended.moc"
