@@ -10,10 +10,154 @@
 #include <QProcess>
 #include <QTest>
 
+namespace {
+
+// A program folder with the executable copied in, and music under a path
+// with blanks, a quote and Chinese.
+struct TProgram
+{
+    TProgramFolder Folder;
+    QString Exe = Folder.Path() + "/TimingPlayMusic";
+    QString MusicDir = Folder.Path() + "/上课 铃's";
+
+    TProgram()
+    {
+        QFile::copy(QStringLiteral(TPM_PROGRAM_EXE), Exe);
+        QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(MusicDir);
+    }
+    QString Music(const QString &AFile, const QString &AName) const
+    {
+        const QString target = MusicDir + '/' + AName;
+        QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR) + '/' + AFile, target);
+        return target;
+    }
+    // A one-time plan due ASeconds from now, ending a minute later.
+    void AddPlan(const QString &AName, int ASeconds, const QString &AMusic) const
+    {
+        const QDateTime due = QDateTime::currentDateTime().addSecs(ASeconds);
+        const QDateTime end = due.addSecs(60);
+        SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeOnce, "", AName, due.date().toString("yyyy-MM-dd"),
+                                   due.time().toString("HH:mm:ss"), end.time().toString("HH:mm:ss"),
+                                   AMusic, cNoLimit, cNoLimit}));
+    }
+    void Start(QProcess &AProcess) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        AProcess.setProcessEnvironment(env);
+        AProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        AProcess.start(Exe, {});
+    }
+};
+
+// The log as "name status", oldest first.
+QStringList Log()
+{
+    QStringList entries;
+    for (auto table = SqlQuery(TSql().Add("select * from tb_Log order by ID")); !table->Eof();
+         table->Next())
+        entries << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
+    return entries;
+}
+
+QString Status(const QString &AName)
+{
+    auto table = SqlQuery(TSql().Add("select Status from tb_Plan where PlanName = ?", AName));
+    return table->Eof() ? QString() : table->FieldAsString("Status");
+}
+
+bool NearMidnight()
+{
+    return QDateTime::currentDateTime().addSecs(90).date() != QDate::currentDate();
+}
+
+} // namespace
+
 class TestSmoke : public QObject
 {
     Q_OBJECT
 private slots:
+    // Nobody at the screen: the box about the missing file stays open, and
+    // the plan two seconds later still plays and is logged.
+    void failureDoesNotStopTheDay()
+    {
+        if (NearMidnight())
+            QSKIP("too close to midnight");
+        TProgram p;
+        p.AddPlan("缺文件", 4, p.MusicDir + "/不存在.mp3");
+        p.AddPlan("铃声", 6, p.Music("tone_0_5s.mp3", "bell.mp3"));
+        QProcess program;
+        p.Start(program);
+        QVERIFY(program.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Status("铃声") == cStatusDone, 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(Log(), (QStringList{"缺文件 播放失败", "铃声 成功完成"}));
+    }
+
+    // Two starts at once on one program folder: one scheduler, one log
+    // entry per plan; the later start ends by itself.
+    void twoStartsOneScheduler()
+    {
+        if (NearMidnight())
+            QSKIP("too close to midnight");
+        TProgram p;
+        p.AddPlan("一次", 4, p.Music("tone_0_5s.mp3", "bell.mp3"));
+        QProcess first, second;
+        p.Start(first);
+        p.Start(second);
+        QVERIFY(first.waitForStarted(5000));
+        QVERIFY(second.waitForStarted(5000));
+        // One of the two gives way within seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning, 10000);
+        QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
+        QProcess &running = first.state() == QProcess::NotRunning ? second : first;
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ended.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Status("一次") == cStatusDone, 20000);
+        // A third start later finds the first one too.
+        QProcess third;
+        p.Start(third);
+        QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitCode(), 0);
+        QCOMPARE(running.state(), QProcess::Running);
+        running.terminate();
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(Log(), QStringList{"一次 成功完成"});
+    }
+
+    // Killed in the middle of a plan (kill -9, a power cut): the next start
+    // takes over the lock, keeps every row, and plays the one-time plan left
+    // waiting again.
+    void killedMidPlan()
+    {
+        if (NearMidnight())
+            QSKIP("too close to midnight");
+        TProgram p;
+        p.AddPlan("之前", 3, p.Music("tone_0_5s.mp3", "first.mp3"));
+        p.AddPlan("中断", 6, p.Music("tone_3s.mp3", "long.mp3"));
+        QProcess program;
+        p.Start(program);
+        QVERIFY(program.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Status("中断") == cStatusWaiting, 15000);
+        QTest::qWait(1000);
+        program.kill();
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(Log(), QStringList{"之前 成功完成"});
+        QProcess again;
+        p.Start(again);
+        QVERIFY(again.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Status("中断") == cStatusDone, 20000);
+        QCOMPARE(again.state(), QProcess::Running);
+        again.terminate();
+        QVERIFY(again.waitForFinished(5000));
+        QCOMPARE(Log(), (QStringList{"之前 成功完成", "中断 成功完成"}));
+    }
+
     void planPlaysAndIsLogged()
     {
         TProgramFolder folder;
@@ -29,9 +173,16 @@ private slots:
         const QDateTime end = due.addSecs(60);
         if (end.date() != QDate::currentDate())
             QSKIP("too close to midnight");
-        const TPlan plan{"", cPlanTypeOnce, "", "smoke 'test'", due.date().toString("yyyy-MM-dd"),
-                         due.time().toString("HH:mm:ss"), end.time().toString("HH:mm:ss"), music,
-                         cNoLimit, cNoLimit};
+        const TPlan plan{"",
+                         cPlanTypeOnce,
+                         "",
+                         "smoke 'test'",
+                         due.date().toString("yyyy-MM-dd"),
+                         due.time().toString("HH:mm:ss"),
+                         end.time().toString("HH:mm:ss"),
+                         music,
+                         cNoLimit,
+                         cNoLimit};
         QVERIFY(SqlInsert(SqlAddPlan(plan)));
 
         QProcess program;
@@ -51,8 +202,8 @@ private slots:
             QTest::qWait(200);
             auto table = SqlQuery(SqlShowLog(false, ""));
             if (!table->Eof())
-                logged = table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status") + ' ' +
-                         table->FieldAsString("MusicUrl");
+                logged = table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status") +
+                         ' ' + table->FieldAsString("MusicUrl");
             status = SqlQuery(TSql().Add("select Status from tb_Plan"))->FieldAsString("Status");
         }
         QCOMPARE(program.state(), QProcess::Running);
