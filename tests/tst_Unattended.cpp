@@ -2,6 +2,7 @@
 // fails on its own, is logged exactly once, and no box holds the day up.
 #include "app/TApplication.h"
 #include "app/ufrmMain.h"
+#include "engine/PowerSchedule.h"
 #include "engine/WriteQueue.h"
 #include "helpers/ClockPanel.h"
 #include "helpers/Exceptions.h"
@@ -16,6 +17,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+
+#include <map>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -39,7 +42,8 @@ public:
         if (!FShell.waitForStarted(5000))
             qFatal("sqlcipher did not start");
         FShell.write(
-            QStringLiteral("PRAGMA key='%1';\nBEGIN EXCLUSIVE;\nselect count(*) from tb_Log;\n")
+            QStringLiteral(
+                "PRAGMA key='%1';\n.timeout 5000\nBEGIN EXCLUSIVE;\nselect count(*) from tb_Log;\n")
                 .arg(cDefaultDbKey)
                 .toUtf8());
     }
@@ -194,7 +198,7 @@ private slots:
         bool setBack = false;
         bool movedOn = false;
         std::unique_ptr<TForeignLock> lock;
-        int longestStepMs = 0;
+        std::map<QString, std::pair<qint64, QString>> longest;
         while (t <= At("09:45:00")) {
             if (t.time() == QTime(8, 30, 0) && !lock) {
                 lock = std::make_unique<TForeignLock>(f.Folder.DbFile());
@@ -206,14 +210,21 @@ private slots:
                 SetWritable(f.Folder, false);
             if (t.time() == QTime(9, 5, 0))
                 SetWritable(f.Folder, true);
-            QElapsedTimer step;
-            step.start();
+            // Each handler runs on its own in the program; its longest run
+            // is what the window would freeze for.
+            const auto timed = [&](const char *AName, const std::function<void()> &AHandler) {
+                QElapsedTimer step;
+                step.start();
+                AHandler();
+                const qint64 ms = step.elapsed();
+                if (ms > longest[AName].first)
+                    longest[AName] = {ms, t.time().toString("HH:mm:ss")};
+            };
             f.SetNow(t);
-            f.Schedule.tmrCheckPlanTimer();
-            f.Playback->tmrCheckPlayingTimer();
+            timed("scheduler", [&] { f.Schedule.tmrCheckPlanTimer(); });
+            timed("start", [&] { f.Playback->tmrCheckPlayingTimer(); });
             if (f.Playback->tmrMusicPlayTime->isActive())
-                f.Playback->tmrMusicPlayTimeTimer();
-            longestStepMs = std::max(longestStepMs, int(step.elapsed()));
+                timed("countdown", [&] { f.Playback->tmrMusicPlayTimeTimer(); });
             // The kept writes are tried again by their own timer.
             QCoreApplication::processEvents();
             if (t.time() == QTime(9, 15, 0) && !setBack) {
@@ -256,7 +267,9 @@ private slots:
         QCOMPARE(f.Errors.filter("不是有效的日期").size(), 3);
         QCOMPARE(f.Errors.filter("数据库暂时无法写入").size(), 2);
         QCOMPARE(f.Errors.size(), badPlans.size() + 5);
-        qInfo("longest step of the day: %d ms", longestStepMs);
+        for (const auto &[name, run] : longest)
+            qInfo("longest %s tick: %lld ms at %s", qPrintable(name), run.first,
+                  qPrintable(run.second));
     }
 
     // The window on the real clock: a missing file, a text file named .mp3
@@ -302,6 +315,24 @@ private slots:
         const QString clock = frm.pnlTime->text();
         QTRY_VERIFY_WITH_TIMEOUT(frm.pnlTime->text() != clock, 3000);
         QVERIFY(boxes[0]->isVisible());
+    }
+
+    // A database that cannot be opened at start: its error waits for the
+    // window and comes once, and the power schedule, which does not need
+    // the database, is read all the same.
+    void startWithoutDatabase()
+    {
+        TProgramFolder folder(false);
+        folder.WriteConfig("[Main]\nShutdown1=-1\nShutTime1=07:30:00\n");
+        TfrmMain frm;
+        QCoreApplication::processEvents();
+        QVERIFY(OpenNotices().isEmpty());
+        frm.show();
+        QTRY_COMPARE(OpenNotices().size(), 1);
+        QVERIFY(frm.isVisible());
+        QCOMPARE(OpenNotices()[0]->text().count(folder.DbFile()), 1);
+        QVERIFY(frm.PowerSchedule()->FShutdown[0]);
+        QCOMPARE(frm.PowerSchedule()->FShutTime[0], QStringLiteral("07:30:00"));
     }
 };
 
