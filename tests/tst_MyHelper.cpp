@@ -7,12 +7,13 @@
 #include "tests/TestSupport.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-#include <QtMath>
-#include <QStaticText>
 #include <QSignalSpy>
+#include <QStaticText>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -75,26 +76,36 @@ private slots:
             const int lineHeight = QFontMetrics(font).height();
             const int dateHeight = qMax(lineHeight, qCeil(dateText.size().height()));
             const int top = (panel.height() - dateHeight - lineHeight) / 2;
-            painter.drawStaticText(QPointF((panel.width() - dateText.size().width()) / 2, top), dateText);
+            painter.drawStaticText(QPointF((panel.width() - dateText.size().width()) / 2, top),
+                                   dateText);
             const QFontMetricsF metrics(font);
             painter.drawText(QPointF((panel.width() - metrics.horizontalAdvance(time)) / 2,
                                      top + dateHeight + metrics.ascent()),
                              time);
             painter.end();
 
-            const QRect lines[] = {QRect(0, 0, panel.width(), top + dateHeight),
-                                   QRect(0, top + dateHeight, panel.width(), panel.height() - top - dateHeight)};
+            const QRect lines[] = {
+                QRect(0, 0, panel.width(), top + dateHeight),
+                QRect(0, top + dateHeight, panel.width(), panel.height() - top - dateHeight)};
             for (const QRect &area : lines) {
                 const QRect ink = InkRect(shot, background, area);
                 const QRect want = InkRect(expected, background, area);
-                QVERIFY2(!ink.isEmpty(), qPrintable(QStringLiteral("nothing drawn at %1 px").arg(pixels)));
-                const int error = qMax(qMax(qAbs(ink.left() - want.left()), qAbs(ink.right() - want.right())),
-                                       qMax(qAbs(ink.top() - want.top()), qAbs(ink.bottom() - want.bottom())));
+                QVERIFY2(!ink.isEmpty(),
+                         qPrintable(QStringLiteral("nothing drawn at %1 px").arg(pixels)));
+                const int error =
+                    qMax(qMax(qAbs(ink.left() - want.left()), qAbs(ink.right() - want.right())),
+                         qMax(qAbs(ink.top() - want.top()), qAbs(ink.bottom() - want.bottom())));
                 QVERIFY2(error <= 1,
                          qPrintable(QStringLiteral("%1 px: drawn %2,%3-%4,%5, expected %6,%7-%8,%9")
                                         .arg(pixels)
-                                        .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
-                                        .arg(want.left()).arg(want.top()).arg(want.right()).arg(want.bottom())));
+                                        .arg(ink.left())
+                                        .arg(ink.top())
+                                        .arg(ink.right())
+                                        .arg(ink.bottom())
+                                        .arg(want.left())
+                                        .arg(want.top())
+                                        .arg(want.right())
+                                        .arg(want.bottom())));
             }
         }
     }
@@ -109,12 +120,16 @@ private slots:
         panel.setFont(ClockFont(21));
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString times[] = {QStringLiteral("08:08:09"), QStringLiteral("11:11:11"), QStringLiteral("23:59:59")};
+        const QString times[] = {QStringLiteral("08:08:09"), QStringLiteral("11:11:11"),
+                                 QStringLiteral("23:59:59")};
         for (const QString &time : times) {
             panel.setText(QStringLiteral("2017年05月01日\n") + time);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            const QImage onScreen = panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage onScreen = panel.screen()
+                                        ->grabWindow(panel.winId())
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_RGB32);
             const QImage full = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(onScreen.size(), full.size());
             QVERIFY2(onScreen == full, qPrintable(time));
@@ -151,7 +166,8 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::newRow("info") << 0 << QStringLiteral("完成") << int(QMessageBox::Information);
         QTest::newRow("error") << 1 << QStringLiteral("错误") << int(QMessageBox::Critical);
-        QTest::newRow("plain") << 2 << QStringLiteral("青禾定时播放音乐软件") << int(QMessageBox::NoIcon);
+        QTest::newRow("plain") << 2 << QStringLiteral("青禾定时播放音乐软件")
+                               << int(QMessageBox::NoIcon);
     }
     void plainBoxes()
     {
@@ -239,6 +255,53 @@ private slots:
         QCOMPARE(answerer.Seen.size(), 1);
         QCOMPARE(answerer.Seen[0].Title, QStringLiteral("错误"));
         QCOMPARE(answerer.Seen[0].Text, QStringLiteral("'x' is not a valid date"));
+    }
+
+    // From a timer handler nothing waits: the errors come after it has
+    // returned, a box per kind, later reports of a kind added to its open
+    // box (the same report only once), and a question answers through its
+    // callback, No as well as Yes.
+    void unattendedBoxes()
+    {
+        bool returned = false;
+        RunUnattended([&] {
+            ShowError("first");
+            ShowPlainMessage("database");
+            throw EAppError("second");
+        });
+        returned = true;
+        PostNotice(cNoticeError, cCaptionError, "first");
+        QVERIFY(returned);
+        QVERIFY(OpenNoticeKinds().isEmpty());
+        QTRY_COMPARE(OpenNoticeKinds().size(), 2);
+        QMessageBox *errors = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget);
+                box && box->isVisible() &&
+                box->property("tpmNoticeKind").toString() == cNoticeError)
+                errors = box;
+        QVERIFY(errors);
+        QCOMPARE(errors->text(), QStringLiteral("first\n\nsecond"));
+        QCOMPARE(errors->windowTitle(), QStringLiteral("错误"));
+        // Closed, the next report opens a new box.
+        errors->accept();
+        QTRY_VERIFY(!OpenNoticeKinds().contains(cNoticeError));
+        PostNotice(cNoticeError, cCaptionError, "third");
+        QTRY_VERIFY(OpenNoticeKinds().contains(cNoticeError));
+
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                box->accept();
+        QTRY_VERIFY(OpenNoticeKinds().isEmpty());
+        TBoxAnswerer answerer;
+        answerer.Queue(QMessageBox::No);
+        QList<bool> answers;
+        AskConfirmLater("关机？", [&](bool AYes) { answers << AYes; });
+        QVERIFY(answers.isEmpty());
+        QTRY_COMPARE(answers, QList<bool>{false});
+        QCOMPARE(answerer.Seen.size(), 1);
+        QCOMPARE(answerer.Seen.last().Title, QStringLiteral("确认"));
+        QCOMPARE(answerer.Seen.last().Default, QMessageBox::Yes);
     }
 
     // An error that escapes an event handler stops at the application object:
