@@ -61,14 +61,17 @@ bool TPlayback::StartHead()
         return false;
     } catch (const EAppError &e) {
         const int row = PlayingRow();
-        if (row < 0)
-            return true;
-        const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, row);
-        FinishPlan(row, cStatusPlayFailed);
-        Report(
-            cMsgPlanFailed.arg(TimeToStr(Now().time()), plan.PlanType, plan.PlanName, e.Message()));
+        if (row >= 0)
+            FailPlan(row, e.Message());
         return true;
     }
+}
+
+void TPlayback::FailPlan(int ARow, const QString &AReason)
+{
+    const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
+    FinishPlan(ARow, cStatusPlayFailed);
+    Report(cMsgPlanFailed.arg(TimeToStr(Now().time()), plan.PlanType, plan.PlanName, AReason));
 }
 
 void TPlayback::Report(const QString &AMessage)
@@ -114,10 +117,7 @@ void TPlayback::tmrMusicPlayTimeTimer()
 {
     const int row = PlayingRow();
     if (row >= 0 && FPlayer.DeviceLost()) {
-        const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, row);
-        FinishPlan(row, cStatusPlayFailed);
-        Report(cMsgPlanFailed.arg(TimeToStr(Now().time()), plan.PlanType, plan.PlanName,
-                                  cMsgDeviceLost));
+        FailPlan(row, cMsgDeviceLost);
         return;
     }
     // An end time that cannot be read does not end the plan: its music plays

@@ -79,6 +79,8 @@ private:
     // Starts the head when it waits; true when it could not be played and
     // has ended, so the next one may start.
     bool StartHead();
+    // Ends the plan at ARow as failed and says why, with the time and plan.
+    void FailPlan(int ARow, const QString &AReason);
     void Report(const QString &AMessage);
     void ReportBadEndTime(int ARow);
 
