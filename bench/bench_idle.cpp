@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QList>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,7 +20,8 @@ namespace {
 // Time the process's threads have run, in nanoseconds, from the scheduler's
 // own accounting (more exact than the clock-tick counts of /proc/pid/stat).
 // Run time and wake-ups per thread (keyed by thread id and name).
-struct TThreadCpu {
+struct TThreadCpu
+{
     long long Nanoseconds = 0;
     long long Slices = 0;
 };
@@ -35,7 +36,9 @@ QMap<QString, TThreadCpu> CpuByThread(qint64 APid)
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
+        const QString name = comm.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(comm.readAll().trimmed())
+                                 : QString();
         threads[task + ' ' + name] = {fields.value(0).toLongLong(), fields.value(2).toLongLong()};
     }
     return threads;
@@ -58,8 +61,9 @@ int main(int argc, char *argv[])
         const QString types[] = {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth};
         const QString dates[] = {"2000-01-01", cPlayDateDaily, "周一、三、五", "每月 5 号"};
         for (int i = 0; i < 1000; ++i)
-            db.ExecSQL(SqlAddPlan(TPlan{"", types[i % 4], "", QStringLiteral("plan %1").arg(i), dates[i % 4],
-                                        "03:00:00", "03:30:00", "/music/a.mp3", cNoLimit, cNoLimit}));
+            db.ExecSQL(SqlAddPlan(TPlan{"", types[i % 4], "", QStringLiteral("plan %1").arg(i),
+                                        dates[i % 4], "03:00:00", "03:30:00", "/music/a.mp3",
+                                        cNoLimit, cNoLimit}));
     }
     const QString exe = dir.path() + "/TimingPlayMusic";
     QFile::copy(QStringLiteral(TPM_PROGRAM_EXE), exe);
@@ -83,8 +87,8 @@ int main(int argc, char *argv[])
     // the same host), so the program is measured over several windows of the
     // given length, one after another, and the median is the figure.
     QTextStream out(stdout);
-    const auto cpuSince = [](const QMap<QString, TThreadCpu> &ABefore, const QMap<QString, TThreadCpu> &AAfter,
-                             long long *AWakeups) {
+    const auto cpuSince = [](const QMap<QString, TThreadCpu> &ABefore,
+                             const QMap<QString, TThreadCpu> &AAfter, long long *AWakeups) {
         long long total = 0;
         for (auto it = AAfter.cbegin(); it != AAfter.cend(); ++it) {
             const TThreadCpu start = ABefore.value(it.key());
@@ -105,7 +109,8 @@ int main(int argc, char *argv[])
         const long long floorTotal = cpuSince(floorBefore, floorAfter, &floorWakeups);
         percents << 100.0 * double(total) / 1e9 / seconds;
         floorPercents << 100.0 * double(floorTotal) / 1e9 / seconds;
-        out << QStringLiteral("  window %1: program %2 % (%3 ms, %4 wake-ups), floor %5 % (%6 ms, %7 wake-ups)\n")
+        out << QStringLiteral("  window %1: program %2 % (%3 ms, %4 wake-ups), floor %5 % (%6 ms, "
+                              "%7 wake-ups)\n")
                    .arg(run + 1)
                    .arg(percents.last(), 0, 'f', 3)
                    .arg(total / 1e6, 0, 'f', 1)
@@ -121,13 +126,15 @@ int main(int argc, char *argv[])
     floor.waitForFinished();
     std::sort(percents.begin(), percents.end());
     std::sort(floorPercents.begin(), floorPercents.end());
-    out << QStringLiteral("idle CPU with 1,000 plans, %1 windows of %2 s: median %3 %, lowest %4 %, highest %5 % of one core\n")
+    out << QStringLiteral("idle CPU with 1,000 plans, %1 windows of %2 s: median %3 %, lowest %4 "
+                          "%, highest %5 % of one core\n")
                .arg(runs)
                .arg(seconds)
                .arg(percents.at(percents.size() / 2), 0, 'f', 3)
                .arg(percents.first(), 0, 'f', 3)
                .arg(percents.last(), 0, 'f', 3);
-    out << QStringLiteral("floor (empty window, same timers) in the same windows: median %1 %, lowest %2 %, highest %3 %\n")
+    out << QStringLiteral("floor (empty window, same timers) in the same windows: median %1 %, "
+                          "lowest %2 %, highest %3 %\n")
                .arg(floorPercents.at(floorPercents.size() / 2), 0, 'f', 3)
                .arg(floorPercents.first(), 0, 'f', 3)
                .arg(floorPercents.last(), 0, 'f', 3);

@@ -27,9 +27,16 @@ void FillPlans(TVirtualTreeAdapter &AGrid, const QString &AType, int ACount)
         else if (AType == cPlanTypeMonth)
             playDate = MonthPlayDate(QString::number(1 + i % 28));
         const bool ranged = i % 2 == 1 && AType != cPlanTypeOnce;
-        const QStringList cells{QString::number(i + 1), QString::number(i + 1), AType, cStatusEnabled,
-                                QStringLiteral("plan %1").arg(i), playDate, time, "23:59:59",
-                                "/music/a.mp3", ranged ? "2017-01-01" : cNoLimit,
+        const QStringList cells{QString::number(i + 1),
+                                QString::number(i + 1),
+                                AType,
+                                cStatusEnabled,
+                                QStringLiteral("plan %1").arg(i),
+                                playDate,
+                                time,
+                                "23:59:59",
+                                "/music/a.mp3",
+                                ranged ? "2017-01-01" : cNoLimit,
                                 ranged ? "2017-12-31" : cNoLimit};
         for (int c = 0; c < cells.size(); ++c)
             AGrid.SetCell(c, i, cells[c]);

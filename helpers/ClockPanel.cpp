@@ -66,7 +66,8 @@ QList<QRect> TClockPanel::LineRects() const
     QList<int> heights;
     int total = 0;
     for (const QStaticText &line : FLines) {
-        const int height = IsDigitLine(line.text()) ? fontLine : qMax(fontLine, qCeil(line.size().height()));
+        const int height =
+            IsDigitLine(line.text()) ? fontLine : qMax(fontLine, qCeil(line.size().height()));
         heights << height;
         total += height;
     }
@@ -158,7 +159,8 @@ void TClockPanel::paintEvent(QPaintEvent *AEvent)
             DrawDigitLine(painter, FLines[i].text(), rects[i].top());
         } else {
             const QSizeF size = FLines[i].size();
-            painter.drawStaticText(QPointF((width() - size.width()) / 2, rects[i].top()), FLines[i]);
+            painter.drawStaticText(QPointF((width() - size.width()) / 2, rects[i].top()),
+                                   FLines[i]);
         }
     }
 }

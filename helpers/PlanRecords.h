@@ -86,7 +86,8 @@ struct TLogEntry
 
 // Cells of a plan row in the plan grids and the playing list.
 namespace PlanCell {
-enum : int {
+enum : int
+{
     RowNo = 0,
     ID,
     PlanType,
@@ -104,12 +105,22 @@ enum : int {
 
 // Cells of a holiday row.
 namespace HolidayCell {
-enum : int { RowNo = 0, ID, Status, HolidayName, BeginDate, EndDate, Count };
+enum : int
+{
+    RowNo = 0,
+    ID,
+    Status,
+    HolidayName,
+    BeginDate,
+    EndDate,
+    Count
+};
 }
 
 // Cells of a run-log row.
 namespace LogCell {
-enum : int {
+enum : int
+{
     RowNo = 0,
     ID,
     CreateTime,

@@ -42,8 +42,14 @@ TClock &Clock();
 // Installs AClock as the current clock (not owned); nullptr restores the
 // system clock.
 void SetClock(TClock *AClock);
-inline QDateTime Now() { return Clock().Now(); }
-inline qint64 EpochSecond() { return Clock().EpochSecond(); }
+inline QDateTime Now()
+{
+    return Clock().Now();
+}
+inline qint64 EpochSecond()
+{
+    return Clock().EpochSecond();
+}
 
 // ATime without its milliseconds.
 QDateTime WholeSecond(const QDateTime &ATime);
