@@ -1,6 +1,6 @@
-#include "app/SingleInstance.h"
-#include "app/TApplication.h"
-#include "app/ufrmMain.h"
+#include "gui/SingleInstance.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
 
 int main(int argc, char *argv[])
 {

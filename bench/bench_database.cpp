@@ -1,8 +1,8 @@
 // Cost of one statement when the database is opened for it, against a kept
 // keyed connection, and of reloading a grid's worth of plans.
 #include "bench/BenchSupport.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/AppFolder.h"
 #include "tools/DatabaseBuilder.h"
 

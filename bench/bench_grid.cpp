@@ -1,8 +1,8 @@
 // A grid of 10,000 plan rows shown in a view: filling it, sorting it by a
 // column, and reading every cell of every row.
 #include "bench/BenchSupport.h"
-#include "helpers/GridView.h"
-#include "helpers/PlanRecords.h"
+#include "gui/GridView.h"
+#include "core/PlanRecords.h"
 
 #include <QApplication>
 

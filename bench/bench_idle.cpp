@@ -1,7 +1,7 @@
 // CPU used by the running program, idle with 1,000 plans (none due), over
 // minutes: the real executable in a prepared program folder, offscreen.
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "tools/DatabaseBuilder.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/FormatHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/AppFolder.h"
 #include "tools/DatabaseBuilder.h"
 

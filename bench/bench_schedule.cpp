@@ -2,7 +2,7 @@
 // over the four kinds, with 100 holidays, none of them due.
 #include "bench/BenchSupport.h"
 #include "engine/Schedule.h"
-#include "helpers/FormatHelper.h"
+#include "core/FormatHelper.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "engine/GridFill.h"
 
-#include "helpers/Exceptions.h"
+#include "platform/Exceptions.h"
 
 void FillGrid(TVirtualTreeAdapter *AFVST, TSqlTable &ATable, const QStringList &AColumns)
 {

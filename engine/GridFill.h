@@ -1,7 +1,7 @@
 #pragma once
 
-#include "helpers/GridModel.h"
-#include "helpers/SqliteDatabase.h"
+#include "core/GridModel.h"
+#include "core/SqliteDatabase.h"
 
 // Refills a grid from a query: row k gets its label k+1 in cell 0 and the
 // named columns in cells 1 onwards, in one update bracket.

@@ -2,8 +2,8 @@
 
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
-#include "helpers/Exceptions.h"
-#include "helpers/FormatHelper.h"
+#include "platform/Exceptions.h"
+#include "core/FormatHelper.h"
 #include "platform/Clock.h"
 
 #include <QTimer>

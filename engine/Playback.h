@@ -1,8 +1,8 @@
 #pragma once
 
-#include "helpers/FormatHelper.h"
-#include "helpers/GridModel.h"
-#include "helpers/PlanRecords.h"
+#include "core/FormatHelper.h"
+#include "core/GridModel.h"
+#include "core/PlanRecords.h"
 #include "platform/AudioPlayer.h"
 
 #include <QObject>

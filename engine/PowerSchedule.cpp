@@ -1,7 +1,7 @@
 #include "engine/PowerSchedule.h"
 
-#include "helpers/FormatHelper.h"
-#include "helpers/IniHelper.h"
+#include "core/FormatHelper.h"
+#include "core/IniHelper.h"
 #include "platform/Clock.h"
 #include "platform/Shutdown.h"
 

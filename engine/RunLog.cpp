@@ -2,9 +2,9 @@
 
 #include "engine/GridFill.h"
 #include "engine/WriteQueue.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/FormatHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/Clock.h"
 
 TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent)

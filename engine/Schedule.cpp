@@ -2,11 +2,11 @@
 
 #include "engine/GridFill.h"
 #include "engine/WriteQueue.h"
-#include "helpers/Exceptions.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
-#include "helpers/StringHelper.h"
+#include "platform/Exceptions.h"
+#include "core/FormatHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
+#include "core/StringHelper.h"
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>

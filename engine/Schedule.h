@@ -1,7 +1,7 @@
 #pragma once
 
-#include "helpers/GridModel.h"
-#include "helpers/PlanRecords.h"
+#include "core/GridModel.h"
+#include "core/PlanRecords.h"
 
 #include <array>
 

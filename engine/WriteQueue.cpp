@@ -1,7 +1,7 @@
 #include "engine/WriteQueue.h"
 
-#include "helpers/Exceptions.h"
-#include "helpers/SqliteHelper.h"
+#include "platform/Exceptions.h"
+#include "core/SqliteHelper.h"
 
 #include <sqlcipher/sqlite3.h>
 

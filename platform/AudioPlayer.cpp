@@ -1,6 +1,6 @@
 #include "platform/AudioPlayer.h"
 
-#include "helpers/Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "tests/EngineFixture.h"
 
-#include "helpers/FormatHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/FormatHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 
 #include <QDir>
 #include <QFile>

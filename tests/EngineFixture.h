@@ -4,7 +4,7 @@
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
 #include "engine/WriteQueue.h"
-#include "helpers/PlanRecords.h"
+#include "core/PlanRecords.h"
 #include "platform/Clock.h"
 #include "tests/TestSupport.h"
 

@@ -1,14 +1,11 @@
 #include "tests/TestSupport.h"
 
-#include "helpers/SqliteHelper.h"
+#include "core/SqliteHelper.h"
 #include "platform/AppFolder.h"
 #include "tools/DatabaseBuilder.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <grp.h>
 #include <unistd.h>
 
@@ -70,36 +67,4 @@ TAsUnprivileged::~TAsUnprivileged()
     if (FSwitched && (seteuid(0) != 0 || setegid(0) != 0 ||
                       setgroups(size_t(FGroups.size()), FGroups.data()) != 0))
         qFatal("cannot return to root");
-}
-
-TBoxAnswerer::TBoxAnswerer()
-{
-    FTimer.setInterval(10);
-    connect(&FTimer, &QTimer::timeout, this, &TBoxAnswerer::Poll);
-    FTimer.start();
-}
-
-void TBoxAnswerer::Poll()
-{
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property("tpmAnswered").toBool())
-        return;
-    box->setProperty("tpmAnswered", true);
-    TSeenBox seen;
-    seen.Title = box->windowTitle();
-    seen.Text = box->text();
-    seen.Icon = box->icon();
-    seen.Buttons = box->standardButtons();
-    if (auto *def = box->defaultButton())
-        seen.Default = box->standardButton(def);
-    Seen << seen;
-    QAbstractButton *button = nullptr;
-    if (!FAnswers.isEmpty())
-        button = box->button(FAnswers.takeFirst());
-    if (!button)
-        button = box->escapeButton();
-    if (!button)
-        button = box->buttons().value(0);
-    if (button)
-        button->click();
 }

@@ -1,13 +1,14 @@
 // The commands of the grid menus, the main menu and the settings button, on
 // a real database.
-#include "app/TApplication.h"
-#include "app/ufrmMain.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
 #include "engine/Playback.h"
-#include "forms/ufrmSetting.h"
-#include "helpers/GridView.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "gui/ufrmSetting.h"
+#include "gui/GridView.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/Clock.h"
+#include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
 
 #include <QDesktopServices>

@@ -1,15 +1,16 @@
 // The plan and holiday editors as the user works them: opened from the grid
 // menus, filled in, OK pressed, results in the real database and grids.
-#include "app/TApplication.h"
-#include "app/ufrmMain.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
 #include "engine/Schedule.h"
-#include "forms/ufrmEditHoliday.h"
-#include "forms/ufrmEditPlans.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/GridView.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "gui/ufrmEditHoliday.h"
+#include "gui/ufrmEditPlans.h"
+#include "core/FormatHelper.h"
+#include "gui/GridView.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/Clock.h"
+#include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>

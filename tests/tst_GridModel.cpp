@@ -1,5 +1,5 @@
 // The grid's rows and sort rules, the way the scheduler reads them.
-#include "helpers/GridModel.h"
+#include "core/GridModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The grid view as the user works it: header clicks, row clicks, the row
 // under the pointer.
-#include "app/TApplication.h"
-#include "helpers/GridView.h"
+#include "gui/TApplication.h"
+#include "gui/GridView.h"
 
 #include <QHeaderView>
 #include <QTest>

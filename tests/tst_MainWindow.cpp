@@ -1,15 +1,16 @@
 // The main window's start-up, clock and close question.
-#include "app/TApplication.h"
-#include "app/ufrmMain.h"
-#include "helpers/GridView.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
+#include "gui/GridView.h"
 #include "engine/Playback.h"
-#include "helpers/ClockPanel.h"
+#include "gui/ClockPanel.h"
 #include "engine/RunLog.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/FormatHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
+#include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
 
 #include <QCryptographicHash>

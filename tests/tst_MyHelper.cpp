@@ -1,9 +1,10 @@
 // Message boxes, list fillers, the error boundary (with real boxes answered
 // from a timer) and the clock panel's drawing.
-#include "app/TApplication.h"
-#include "helpers/ClockPanel.h"
-#include "helpers/Exceptions.h"
-#include "helpers/MyHelper.h"
+#include "gui/TApplication.h"
+#include "gui/ClockPanel.h"
+#include "platform/Exceptions.h"
+#include "gui/MyHelper.h"
+#include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // driver; the countdown is driven tick by tick with the clock fixed.
 #include "tests/EngineFixture.h"
 
-#include "helpers/Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QTest>
 #include <QTimer>

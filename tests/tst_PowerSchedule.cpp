@@ -1,8 +1,8 @@
 // The power schedule with a recording `shutdown` first on PATH; the real
 // one is never run.
 #include "engine/PowerSchedule.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/PlanRecords.h"
+#include "core/FormatHelper.h"
+#include "core/PlanRecords.h"
 #include "platform/Clock.h"
 #include "platform/Shutdown.h"
 #include "tests/TestSupport.h"

@@ -1,6 +1,6 @@
 // Which plans become due when, with the clock fixed and a real database.
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "tests/EngineFixture.h"
 
 #include <QTest>

@@ -1,14 +1,15 @@
 // The configuration file helpers, the autostart entry and the settings
 // window over real INI and .desktop files.
-#include "app/TApplication.h"
-#include "app/ufrmMain.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
 #include "engine/PowerSchedule.h"
-#include "forms/ufrmSetting.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/IniHelper.h"
+#include "gui/ufrmSetting.h"
+#include "core/FormatHelper.h"
+#include "core/IniHelper.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
+#include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>

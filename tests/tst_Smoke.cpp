@@ -1,7 +1,7 @@
 // The real program in a prepared program folder: a one-time plan due a few
 // seconds after start plays and leaves its log entry.
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "tests/TestSupport.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // The database helpers over a real encrypted file in a temporary program
 // folder.
-#include "helpers/Exceptions.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "platform/Exceptions.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "tests/TestSupport.h"
 #include "tools/DatabaseBuilder.h"
 

@@ -1,8 +1,8 @@
 // Text cutters, play-date texts and the process date/time reads.
-#include "helpers/Exceptions.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/PlanRecords.h"
-#include "helpers/StringHelper.h"
+#include "platform/Exceptions.h"
+#include "core/FormatHelper.h"
+#include "core/PlanRecords.h"
+#include "core/StringHelper.h"
 
 #include <QTest>
 

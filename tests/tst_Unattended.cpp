@@ -1,15 +1,15 @@
 // Days with nobody at the screen: whatever fails, every due plan plays or
 // fails on its own, is logged exactly once, and no box holds the day up.
-#include "app/TApplication.h"
-#include "app/ufrmMain.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
 #include "engine/PowerSchedule.h"
 #include "engine/WriteQueue.h"
-#include "helpers/ClockPanel.h"
-#include "helpers/Exceptions.h"
-#include "helpers/GridView.h"
-#include "helpers/MyHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "gui/ClockPanel.h"
+#include "platform/Exceptions.h"
+#include "gui/GridView.h"
+#include "gui/MyHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "tests/EngineFixture.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "forms/ufrmSetting.h"
+#include "gui/ufrmSetting.h"
 
-#include "forms/ufrmEditMaster.h"
+#include "gui/ufrmEditMaster.h"
 
-#include "helpers/FormatHelper.h"
-#include "helpers/IniHelper.h"
-#include "helpers/MyHelper.h"
+#include "core/FormatHelper.h"
+#include "core/IniHelper.h"
+#include "gui/MyHelper.h"
 #include "platform/AppFolder.h"
 #include "platform/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "helpers/PlanRecords.h"
+#include "core/PlanRecords.h"
 
 const QStringList &PlanColumns()
 {

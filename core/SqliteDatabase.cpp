@@ -1,6 +1,6 @@
-#include "helpers/SqliteDatabase.h"
+#include "core/SqliteDatabase.h"
 
-#include "helpers/Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <sqlcipher/sqlite3.h>
 

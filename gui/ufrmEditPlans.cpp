@@ -1,9 +1,9 @@
-#include "forms/ufrmEditPlans.h"
+#include "gui/ufrmEditPlans.h"
 
-#include "helpers/Exceptions.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/MyHelper.h"
-#include "helpers/StringHelper.h"
+#include "platform/Exceptions.h"
+#include "core/FormatHelper.h"
+#include "gui/MyHelper.h"
+#include "core/StringHelper.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>

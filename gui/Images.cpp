@@ -1,4 +1,4 @@
-#include "app/Images.h"
+#include "gui/Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

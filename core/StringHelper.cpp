@@ -1,4 +1,4 @@
-#include "helpers/StringHelper.h"
+#include "core/StringHelper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "helpers/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QList>
 #include <QStringDecoder>

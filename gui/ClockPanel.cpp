@@ -1,4 +1,4 @@
-#include "helpers/ClockPanel.h"
+#include "gui/ClockPanel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "helpers/FormatHelper.h"
+#include "core/FormatHelper.h"
 
-#include "helpers/Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "gui/SingleInstance.h"
 
 #include "platform/AppFolder.h"
 

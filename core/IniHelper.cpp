@@ -1,6 +1,6 @@
-#include "helpers/IniHelper.h"
+#include "core/IniHelper.h"
 
-#include "helpers/IniFile.h"
+#include "core/IniFile.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 

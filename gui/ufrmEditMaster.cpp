@@ -1,12 +1,12 @@
-#include "forms/ufrmEditMaster.h"
+#include "gui/ufrmEditMaster.h"
 
-#include "app/Images.h"
+#include "gui/Images.h"
 #include "engine/Schedule.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/MyHelper.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
-#include "helpers/StringHelper.h"
+#include "core/FormatHelper.h"
+#include "gui/MyHelper.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
+#include "core/StringHelper.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "helpers/SqlStatements.h"
+#include "core/SqlStatements.h"
 
 TSql SqlGetPlanList(const QString &APlanType)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/ufrmEditMaster.h"
-#include "helpers/PlanRecords.h"
+#include "gui/ufrmEditMaster.h"
+#include "core/PlanRecords.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "helpers/MyHelper.h"
+#include "gui/MyHelper.h"
 
-#include "helpers/AppInfo.h"
-#include "helpers/Exceptions.h"
+#include "gui/AppInfo.h"
+#include "platform/Exceptions.h"
 
 #include <QApplication>
 #include <QComboBox>

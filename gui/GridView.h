@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/GridModel.h"
+#include "core/GridModel.h"
 
 #include <QColor>
 #include <QTreeView>

@@ -1,7 +1,7 @@
-#include "helpers/SqliteHelper.h"
+#include "core/SqliteHelper.h"
 
-#include "helpers/Exceptions.h"
-#include "helpers/IniHelper.h"
+#include "platform/Exceptions.h"
+#include "core/IniHelper.h"
 #include "platform/AppFolder.h"
 
 #include <QDebug>

@@ -1,12 +1,12 @@
-#include "forms/ufrmEditHoliday.h"
+#include "gui/ufrmEditHoliday.h"
 
 #include "engine/Schedule.h"
-#include "forms/ufrmEditMaster.h"
-#include "helpers/FormatHelper.h"
-#include "helpers/MyHelper.h"
-#include "helpers/PlanRecords.h"
-#include "helpers/SqlStatements.h"
-#include "helpers/SqliteHelper.h"
+#include "gui/ufrmEditMaster.h"
+#include "core/FormatHelper.h"
+#include "gui/MyHelper.h"
+#include "core/PlanRecords.h"
+#include "core/SqlStatements.h"
+#include "core/SqliteHelper.h"
 #include "platform/Clock.h"
 
 #include <QDateEdit>

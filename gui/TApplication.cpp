@@ -1,9 +1,9 @@
-#include "app/TApplication.h"
+#include "gui/TApplication.h"
 
-#include "helpers/AppInfo.h"
-#include "helpers/Exceptions.h"
-#include "helpers/MyHelper.h"
-#include "helpers/SqliteHelper.h"
+#include "gui/AppInfo.h"
+#include "platform/Exceptions.h"
+#include "gui/MyHelper.h"
+#include "core/SqliteHelper.h"
 
 #include <QPalette>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "helpers/GridModel.h"
+#include "core/GridModel.h"
 
 #include <cmath>
 

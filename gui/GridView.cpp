@@ -1,4 +1,4 @@
-#include "helpers/GridView.h"
+#include "gui/GridView.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

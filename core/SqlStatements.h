@@ -1,7 +1,7 @@
 #pragma once
 
-#include "helpers/PlanRecords.h"
-#include "helpers/SqliteDatabase.h"
+#include "core/PlanRecords.h"
+#include "core/SqliteDatabase.h"
 
 // Every statement the program sends, one builder per issuing operation.
 // Values are bound to the "?" of their line; the lines, clauses and orders

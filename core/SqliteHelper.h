@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/SqliteDatabase.h"
+#include "core/SqliteDatabase.h"
 
 #include <QString>
 #include <functional>
