@@ -1,8 +1,8 @@
-// Cost of one statement when the database is opened for it, against a kept
-// keyed connection, and of reloading a grid's worth of plans.
+// Cost of one statement on the program's held connection, against opening
+// and keying the database for each statement, and of reloading a grid's worth
+// of plans.
 #include "bench/BenchSupport.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "core/DataStore.h"
 #include "platform/AppFolder.h"
 #include "tools/DatabaseBuilder.h"
 
@@ -20,35 +20,25 @@ int main(int argc, char *argv[])
                   cDefaultDbKey.toUtf8());
     SetAppFolder(dir.path());
 
-    const TPlan plan{QString(), cPlanTypeDay, cStatusEnabled, "bench", cPlayDateDaily,
-                     "08:00:00", "08:45:00", "/music/bell.mp3", cNoLimit, cNoLimit};
-    Measure("statement, database opened for it", 50, [&] { SqlInsert(SqlAddPlan(plan)); });
-    {
-        TSqliteDatabase db(AppPath(cDbFile), DatabaseKey());
-        Measure("statement, kept connection", 200, [&] { db.ExecSQL(SqlAddPlan(plan)); });
-    }
-    // Bring the plan kind to 1,000 rows.
-    {
-        TSqliteDatabase db(AppPath(cDbFile), DatabaseKey());
-        const int have = int(SqlQuery(SqlGetPlanList(cPlanTypeDay))->RowCount());
-        for (int i = have; i < 1000; ++i)
-            db.ExecSQL(SqlAddPlan(plan));
-    }
-    Measure("reload of 1,000 plans, database opened for it", 20, [&] {
-        auto table = SqlQuery(SqlGetPlanList(cPlanTypeDay));
-        for (; !table->Eof(); table->Next())
-            for (const QString &col : PlanColumns())
-                table->FieldAsString(col);
+    const TPlan plan{QString(),  cPlanTypeDay, cStatusEnabled,    "bench",  cPlayDateDaily,
+                     "08:00:00", "08:45:00",   "/music/bell.mp3", cNoLimit, cNoLimit};
+    Measure("statement, database opened for it", 50, [&] {
+        TDataStore once;
+        once.Plans.AddPlan(plan);
     });
-    {
-        TSqliteDatabase db(AppPath(cDbFile), DatabaseKey());
-        Measure("reload of 1,000 plans, kept connection", 20, [&] {
-            auto table = db.GetTable(SqlGetPlanList(cPlanTypeDay));
-            for (; !table->Eof(); table->Next())
-                for (const QString &col : PlanColumns())
-                    table->FieldAsString(col);
-        });
-    }
+    TDataStore store;
+    Measure("statement, held connection", 200, [&] { store.Plans.AddPlan(plan); });
+    Measure("status write, held connection", 200,
+            [&] { store.Plans.SetPlanStatusById(cStatusEnabled, "1"); });
+    // Bring the plan kind to 1,000 rows.
+    for (int i = int(store.Plans.GetPlanList(cPlanTypeDay).size()); i < 1000; ++i)
+        store.Plans.AddPlan(plan);
+    Measure("reload of 1,000 plans, database opened for it", 20, [&] {
+        TDataStore once;
+        once.Plans.GetPlanList(cPlanTypeDay);
+    });
+    Measure("reload of 1,000 plans, held connection", 20,
+            [&] { store.Plans.GetPlanList(cPlanTypeDay); });
     SetAppFolder(QString());
     return 0;
 }

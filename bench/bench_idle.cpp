@@ -1,7 +1,6 @@
 // CPU used by the running program, idle with 1,000 plans (none due), over
 // minutes: the real executable in a prepared program folder, offscreen.
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "core/DataStore.h"
 #include "tools/DatabaseBuilder.h"
 
 #include <algorithm>
@@ -57,13 +56,13 @@ int main(int argc, char *argv[])
     const QString dbFile = dir.path() + "/Data/Data.dll";
     BuildDatabase(dbFile, QString::fromUtf8(schema.readAll()), cDefaultDbKey.toUtf8());
     {
-        TSqliteDatabase db(dbFile, cDefaultDbKey.toUtf8());
+        TDataStore store(dbFile, [] { return cDefaultDbKey.toUtf8(); });
         const QString types[] = {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth};
         const QString dates[] = {"2000-01-01", cPlayDateDaily, "周一、三、五", "每月 5 号"};
         for (int i = 0; i < 1000; ++i)
-            db.ExecSQL(SqlAddPlan(TPlan{"", types[i % 4], "", QStringLiteral("plan %1").arg(i),
-                                        dates[i % 4], "03:00:00", "03:30:00", "/music/a.mp3",
-                                        cNoLimit, cNoLimit}));
+            store.Plans.AddPlan(TPlan{"", types[i % 4], "", QStringLiteral("plan %1").arg(i),
+                                      dates[i % 4], "03:00:00", "03:30:00", "/music/a.mp3",
+                                      cNoLimit, cNoLimit});
     }
     const QString exe = dir.path() + "/TimingPlayMusic";
     QFile::copy(QStringLiteral(TPM_PROGRAM_EXE), exe);

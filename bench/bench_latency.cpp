@@ -2,12 +2,11 @@
 // starts its music, with the engine driven by its real timers and clock.
 // Daily plans fall due every two seconds; each plays a half-second tone.
 #include "bench/BenchSupport.h"
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
-#include "core/FormatHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 #include "platform/AppFolder.h"
 #include "tools/DatabaseBuilder.h"
 
@@ -25,26 +24,28 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QFile schema(QStringLiteral(TPM_SCHEMA_FILE));
     schema.open(QIODevice::ReadOnly);
-    BuildDatabase(dir.path() + "/Data/Data.dll", QString::fromUtf8(schema.readAll()), cDefaultDbKey.toUtf8());
+    BuildDatabase(dir.path() + "/Data/Data.dll", QString::fromUtf8(schema.readAll()),
+                  cDefaultDbKey.toUtf8());
     SetAppFolder(dir.path());
-    SetSqlErrorHandler([](const QString &AMsg) { qWarning().noquote() << AMsg; });
 
     const QDateTime first = QDateTime::currentDateTime().addSecs(3);
+    TDataStore store;
     {
-        TSqliteDatabase db(AppPath(cDbFile), DatabaseKey());
         for (int i = 0; i < plans; ++i) {
             const QTime begin = first.time().addSecs(2 * i);
-            db.ExecSQL(SqlAddPlan(TPlan{"", cPlanTypeDay, "", QStringLiteral("plan %1").arg(i), cPlayDateDaily,
-                                        begin.toString(cFmtTime), begin.addSecs(60).toString(cFmtTime),
-                                        QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), cNoLimit, cNoLimit}));
+            store.Plans.AddPlan(
+                TPlan{"", cPlanTypeDay, "", QStringLiteral("plan %1").arg(i), cPlayDateDaily,
+                      begin.toString(cFmtTime), begin.addSecs(60).toString(cFmtTime),
+                      QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), cNoLimit, cNoLimit});
         }
     }
 
     TGridModel models[7];
     TVirtualTreeAdapter once(&models[0], true), day(&models[1], true), week(&models[2], true),
-        month(&models[3], true), holiday(&models[4], true), playing(&models[5], true), log(&models[6], true);
-    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing});
-    TRunLog runLog(&log);
+        month(&models[3], true), holiday(&models[4], true), playing(&models[5], true),
+        log(&models[6], true);
+    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store);
+    TRunLog runLog(&log, store);
     TPlayback playback(&playing, &schedule, &runLog);
     schedule.GetPlanList(&day, cPlanTypeDay);
 
@@ -58,11 +59,13 @@ int main(int argc, char *argv[])
         playback.tmrCheckPlayingTimer();
         const int row = playback.PlayingRow();
         if (row >= 0 && row != before) {
-            const QDateTime due(QDate::currentDate(), StrToTime(playing.GetCell(PlanCell::BeginTime, row)));
+            const QDateTime due(QDate::currentDate(),
+                                StrToTime(playing.GetCell(PlanCell::BeginTime, row)));
             latencies.push_back(double(due.msecsTo(QDateTime::currentDateTime())));
         }
     });
-    QObject::connect(playback.tmrMusicPlayTime, &QTimer::timeout, [&] { playback.tmrMusicPlayTimeTimer(); });
+    QObject::connect(playback.tmrMusicPlayTime, &QTimer::timeout,
+                     [&] { playback.tmrMusicPlayTimeTimer(); });
     checkPlan.start();
     checkPlaying.start();
     QTimer::singleShot(3000 + 2000 * plans + 2000, &app, &QCoreApplication::quit);
@@ -73,11 +76,12 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << "start latency: no plan started\n";
         return 1;
     }
-    QTextStream(stdout) << QStringLiteral("start latency over %1 plans (%2 started): median %3 ms, worst %4 ms\n")
-                               .arg(plans)
-                               .arg(latencies.size())
-                               .arg(latencies[latencies.size() / 2], 0, 'f', 0)
-                               .arg(latencies.back(), 0, 'f', 0);
+    QTextStream(stdout)
+        << QStringLiteral("start latency over %1 plans (%2 started): median %3 ms, worst %4 ms\n")
+               .arg(plans)
+               .arg(latencies.size())
+               .arg(latencies[latencies.size() / 2], 0, 'f', 0)
+               .arg(latencies.back(), 0, 'f', 0);
     SetAppFolder(QString());
     return 0;
 }

@@ -1,8 +1,9 @@
 // Cost of one scheduler tick over 100, 1,000 and 10,000 enabled plans spread
 // over the four kinds, with 100 holidays, none of them due.
 #include "bench/BenchSupport.h"
-#include "engine/Schedule.h"
+#include "core/DataStore.h"
 #include "core/FormatHelper.h"
+#include "engine/Schedule.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,9 @@ int main(int argc, char *argv[])
     TGridModel models[6];
     TVirtualTreeAdapter once(&models[0], true), day(&models[1], true), week(&models[2], true),
         month(&models[3], true), holiday(&models[4], true), playing(&models[5], true);
-    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing});
+    // The grids are filled here; the database is never opened.
+    TDataStore store(QStringLiteral("/nonexistent/Data.dll"), [] { return QByteArray(); });
+    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store);
     schedule.ProcessMessages = [] { QCoreApplication::processEvents(); };
 
     holiday.AddRow(100);

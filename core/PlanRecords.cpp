@@ -2,9 +2,9 @@
 
 const QStringList &PlanColumns()
 {
-    static const QStringList cols{"ID",        "PlanType", "Status",   "PlanName",
-                                  "PlayDate",  "BeginTime", "EndTime", "MusicUrl",
-                                  "LimitBeginDate", "LimitEndDate"};
+    static const QStringList cols{
+        "ID",        "PlanType", "Status",   "PlanName",       "PlayDate",
+        "BeginTime", "EndTime",  "MusicUrl", "LimitBeginDate", "LimitEndDate"};
     return cols;
 }
 
@@ -16,23 +16,48 @@ const QStringList &HolidayColumns()
 
 const QStringList &LogColumns()
 {
-    static const QStringList cols{"ID",        "CreateTime", "PlanType", "Status",
-                                  "PlanName",  "PlayDate",   "BeginTime", "EndTime",
-                                  "MusicUrl",  "LimitBeginDate", "LimitEndDate"};
+    static const QStringList cols{"ID",       "CreateTime",     "PlanType",    "Status",
+                                  "PlanName", "PlayDate",       "BeginTime",   "EndTime",
+                                  "MusicUrl", "LimitBeginDate", "LimitEndDate"};
     return cols;
 }
 
 QStringList PlanToCells(const TPlan &APlan)
 {
-    return {APlan.ID,        APlan.PlanType, APlan.Status,   APlan.PlanName,
-            APlan.PlayDate,  APlan.BeginTime, APlan.EndTime, APlan.MusicUrl,
-            APlan.LimitBeginDate, APlan.LimitEndDate};
+    return {
+        APlan.ID,        APlan.PlanType, APlan.Status,   APlan.PlanName,       APlan.PlayDate,
+        APlan.BeginTime, APlan.EndTime,  APlan.MusicUrl, APlan.LimitBeginDate, APlan.LimitEndDate};
 }
 
 TPlan PlanFromCells(const QStringList &ACells)
 {
     auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
     return TPlan{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9)};
+}
+
+QStringList HolidayToCells(const THoliday &AHoliday)
+{
+    return {AHoliday.ID, AHoliday.Status, AHoliday.HolidayName, AHoliday.BeginDate,
+            AHoliday.EndDate};
+}
+
+THoliday HolidayFromCells(const QStringList &ACells)
+{
+    auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
+    return THoliday{at(0), at(1), at(2), at(3), at(4)};
+}
+
+QStringList LogEntryToCells(const TLogEntry &AEntry)
+{
+    return {AEntry.ID,       AEntry.CreateTime,     AEntry.PlanType,    AEntry.Status,
+            AEntry.PlanName, AEntry.PlayDate,       AEntry.BeginTime,   AEntry.EndTime,
+            AEntry.MusicUrl, AEntry.LimitBeginDate, AEntry.LimitEndDate};
+}
+
+TLogEntry LogEntryFromCells(const QStringList &ACells)
+{
+    auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
+    return TLogEntry{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10)};
 }
 
 const std::array<QString, 7> &WeekdayChars()

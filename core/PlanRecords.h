@@ -145,6 +145,11 @@ const QStringList &LogColumns();
 // The plan's fields as cells 1 to 10 of a plan row, and back.
 QStringList PlanToCells(const TPlan &APlan);
 TPlan PlanFromCells(const QStringList &ACells);
+// The same for holidays and log entries, in the order of their columns.
+QStringList HolidayToCells(const THoliday &AHoliday);
+THoliday HolidayFromCells(const QStringList &ACells);
+QStringList LogEntryToCells(const TLogEntry &AEntry);
+TLogEntry LogEntryFromCells(const QStringList &ACells);
 
 // Weekday characters from Monday (index 0) to Sunday (index 6).
 const std::array<QString, 7> &WeekdayChars();

@@ -14,13 +14,15 @@ const QString cMsgCannotPrepare = QStringLiteral("Could not prepare SQL statemen
 const QString cMsgStepError = QStringLiteral("Error executing SQL statement");
 const QString cMsgRetrieveError = QStringLiteral("Could not retrieve data");
 
-struct TStmtGuard
+// Leaves a kept statement ready for its next run: the cursor reset (which
+// also releases the statement's read lock) and the values cleared.
+struct TStmtReset
 {
     sqlite3_stmt *Stmt;
-    ~TStmtGuard()
+    ~TStmtReset()
     {
-        if (Stmt)
-            sqlite3_finalize(Stmt);
+        sqlite3_reset(Stmt);
+        sqlite3_clear_bindings(Stmt);
     }
 };
 
@@ -94,13 +96,23 @@ TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKe
         FDB = nullptr;
         throw ESqliteException(cMsgCannotEncrypt);
     }
-    sqlite3_busy_timeout(FDB, ABusyMs);
+    SetBusyTimeout(ABusyMs);
 }
 
 TSqliteDatabase::~TSqliteDatabase()
 {
+    for (sqlite3_stmt *stmt : std::as_const(FStatements))
+        sqlite3_finalize(stmt);
     if (FDB)
         sqlite3_close(FDB);
+}
+
+void TSqliteDatabase::SetBusyTimeout(int AMs)
+{
+    if (AMs == FBusyMs)
+        return;
+    sqlite3_busy_timeout(FDB, AMs);
+    FBusyMs = AMs;
 }
 
 QString TSqliteDatabase::ErrorCodeText(int ACode)
@@ -191,13 +203,16 @@ void TSqliteDatabase::RaiseError(const QString &AMessage, const QString &ASQL)
 sqlite3_stmt *TSqliteDatabase::Prepare(const TSql &ASQL, const QString &ACompileError)
 {
     const QString text = ASQL.Text();
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(FDB, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        RaiseError(ACompileError, text);
-    if (!stmt)
-        RaiseError(cMsgCannotPrepare, text);
-    TStmtGuard guard{stmt};
+    sqlite3_stmt *stmt = FStatements.value(text);
+    if (!stmt) {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v2(FDB, utf8.constData(), int(utf8.size()), &stmt, nullptr) !=
+            SQLITE_OK)
+            RaiseError(ACompileError, text);
+        if (!stmt)
+            RaiseError(cMsgCannotPrepare, text);
+        FStatements.insert(text, stmt);
+    }
     const QVariantList &params = ASQL.Params();
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &value = params.at(i);
@@ -209,16 +224,17 @@ sqlite3_stmt *TSqliteDatabase::Prepare(const TSql &ASQL, const QString &ACompile
             rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()),
                                    SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(stmt);
             RaiseError(cMsgCannotPrepare, text);
+        }
     }
-    guard.Stmt = nullptr;
     return stmt;
 }
 
 void TSqliteDatabase::ExecSQL(const TSql &ASQL)
 {
-    TStmtGuard guard{Prepare(ASQL, cMsgExecError)};
+    TStmtReset guard{Prepare(ASQL, cMsgExecError)};
     if (sqlite3_step(guard.Stmt) != SQLITE_DONE) {
         sqlite3_reset(guard.Stmt);
         RaiseError(cMsgStepError, ASQL.Text());
@@ -227,7 +243,7 @@ void TSqliteDatabase::ExecSQL(const TSql &ASQL)
 
 std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
 {
-    TStmtGuard guard{Prepare(ASQL, cMsgExecError)};
+    TStmtReset guard{Prepare(ASQL, cMsgExecError)};
     sqlite3_stmt *stmt = guard.Stmt;
     const int colCount = sqlite3_column_count(stmt);
     QStringList columns;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -54,7 +55,6 @@ public:
     TSqlTable(QStringList AColumns, std::vector<QStringList> ARows);
 
     int RowCount() const { return int(FRows.size()); }
-    int ColCount() const { return int(FColumns.size()); }
     const QStringList &Columns() const { return FColumns; }
     bool Eof() const { return FRow >= RowCount(); }
     void Next();
@@ -75,7 +75,9 @@ private:
 // cannot wait is kept and tried again later by its owner.
 inline constexpr int cBusyTimeoutMs = 100;
 
-// An open, keyed database file. Opening never creates the file.
+// An open, keyed database file. Opening never creates the file. Each
+// statement text is prepared once and kept for the life of the connection;
+// its values are bound anew for every run.
 class TSqliteDatabase
 {
 public:
@@ -90,13 +92,18 @@ public:
     void ExecSQL(const TSql &ASQL);
     // Runs a query and returns its whole result; raises on any failure.
     std::unique_ptr<TSqlTable> GetTable(const TSql &ASQL);
+    // How long the next statements wait for another program's lock.
+    void SetBusyTimeout(int AMs);
 
     // The description of a result code as the engine's header gives it.
     static QString ErrorCodeText(int ACode);
 
 private:
     [[noreturn]] void RaiseError(const QString &AMessage, const QString &ASQL);
+    // The kept statement for the text, reset and bound to the values.
     sqlite3_stmt *Prepare(const TSql &ASQL, const QString &ACompileError);
 
     sqlite3 *FDB = nullptr;
+    int FBusyMs = -1;
+    QHash<QString, sqlite3_stmt *> FStatements;
 };

@@ -1,23 +1,35 @@
 #include "engine/GridFill.h"
 
-#include "platform/Exceptions.h"
+namespace {
 
-void FillGrid(TVirtualTreeAdapter *AFVST, TSqlTable &ATable, const QStringList &AColumns)
+template <typename TRecord, typename TToCells>
+void Fill(TVirtualTreeAdapter *AFVST, const QList<TRecord> &ARecords, TToCells AToCells)
 {
-    QList<int> indexes;
-    for (const QString &column : AColumns) {
-        const int index = ATable.FieldIndex(column);
-        if (index < 0)
-            throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(column));
-        indexes << index;
-    }
     AFVST->BeginUpdate();
     AFVST->Clear();
-    AFVST->AddRow(ATable.RowCount());
-    for (int k = 0; !ATable.Eof(); ATable.Next(), ++k) {
+    AFVST->AddRow(int(ARecords.size()));
+    for (int k = 0; k < ARecords.size(); ++k) {
         AFVST->SetCell(0, k, QString::number(k + 1));
-        for (int c = 0; c < indexes.size(); ++c)
-            AFVST->SetCell(c + 1, k, ATable.FieldAsString(indexes[c]));
+        const QStringList cells = AToCells(ARecords.at(k));
+        for (int c = 0; c < cells.size(); ++c)
+            AFVST->SetCell(c + 1, k, cells.at(c));
     }
     AFVST->EndUpdate();
+}
+
+} // namespace
+
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TPlan> &APlans)
+{
+    Fill(AFVST, APlans, PlanToCells);
+}
+
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<THoliday> &AHolidays)
+{
+    Fill(AFVST, AHolidays, HolidayToCells);
+}
+
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
+{
+    Fill(AFVST, AEntries, LogEntryToCells);
 }

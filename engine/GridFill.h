@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/GridModel.h"
-#include "core/SqliteDatabase.h"
+#include "core/PlanRecords.h"
 
-// Refills a grid from a query: row k gets its label k+1 in cell 0 and the
-// named columns in cells 1 onwards, in one update bracket.
-void FillGrid(TVirtualTreeAdapter *AFVST, TSqlTable &ATable, const QStringList &AColumns);
+#include <QList>
+
+// Refills a grid with records: row k gets its label k+1 in cell 0 and the
+// record's fields in cells 1 onwards, in one update bracket.
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TPlan> &APlans);
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<THoliday> &AHolidays);
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries);

@@ -1,23 +1,23 @@
 #include "engine/RunLog.h"
 
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
 #include "engine/GridFill.h"
 #include "engine/WriteQueue.h"
-#include "core/FormatHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 #include "platform/Clock.h"
 
-TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent)
-    : QObject(AParent), FVSTLog(AFVSTLog)
+TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, QObject *AParent)
+    : QObject(AParent), FVSTLog(AFVSTLog), FStore(AStore)
 {
 }
 
 bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus)
 {
-    const TSql sql = SqlAddLog(Now().toString(cFmtDateTime), APlan, AStatus);
+    const QString createTime = Now().toString(cFmtDateTime);
     if (!Writes)
-        return SqlInsert(sql);
-    return Writes->Write(sql) != TWriteResult::Failed;
+        return FStore.Log.AddLog(createTime, APlan, AStatus);
+    return Writes->Write(TLogStore::AddLogStatement(createTime, APlan, AStatus)) !=
+           TWriteResult::Failed;
 }
 
 bool TRunLog::HasKeptWrites() const
@@ -29,12 +29,11 @@ void TRunLog::ShowLog(bool AToday)
 {
     FLogTip = AToday ? cLogTipToday : cLogTipAll;
     emit LogTipChanged(FLogTip);
-    auto table = SqlQuery(SqlShowLog(AToday, Now().date().toString(cFmtDate)));
-    FillGrid(FVSTLog, *table, LogColumns());
+    FillGrid(FVSTLog, FStore.Log.ShowLog(AToday, Now().date().toString(cFmtDate)));
 }
 
 void TRunLog::DeleteAllLog()
 {
-    SqlDelete(SqlDeleteAllLog());
+    FStore.Log.DeleteAllLog();
     FVSTLog->Clear();
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+struct TDataStore;
 class TWriteQueue;
 
 inline const QString cLogTipToday =
@@ -17,7 +18,7 @@ class TRunLog : public QObject
 {
     Q_OBJECT
 public:
-    explicit TRunLog(TVirtualTreeAdapter *AFVSTLog, QObject *AParent = nullptr);
+    TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, QObject *AParent = nullptr);
 
     // Writes one entry for APlan with the event's status, stamped now.
     bool AddLog(const TPlan &APlan, const QString &AStatus);
@@ -36,5 +37,6 @@ signals:
 
 private:
     TVirtualTreeAdapter *FVSTLog;
+    TDataStore &FStore;
     QString FLogTip = cLogTipToday;
 };

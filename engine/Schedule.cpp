@@ -1,13 +1,12 @@
 #include "engine/Schedule.h"
 
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
+#include "core/StringHelper.h"
 #include "engine/GridFill.h"
 #include "engine/WriteQueue.h"
-#include "platform/Exceptions.h"
-#include "core/FormatHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
-#include "core/StringHelper.h"
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 
 #include <QElapsedTimer>
 
@@ -31,24 +30,24 @@ bool IsDueAt(const TGridModel *AGrid, int ARow, const QString &ANowTime)
 
 } // namespace
 
-TScheduler::TScheduler(const TGrids &AGrids, QObject *AParent) : QObject(AParent), FGrids(AGrids) {}
+TScheduler::TScheduler(const TGrids &AGrids, TDataStore &AStore, QObject *AParent)
+    : QObject(AParent), FGrids(AGrids), FStore(AStore)
+{
+}
 
 void TScheduler::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType)
 {
-    auto table = SqlQuery(SqlGetPlanList(APlanType));
-    FillGrid(AFVST, *table, PlanColumns());
+    FillGrid(AFVST, FStore.Plans.GetPlanList(APlanType));
 }
 
 void TScheduler::GetHolidayList()
 {
-    auto table = SqlQuery(SqlGetHolidayList());
-    FillGrid(FGrids.Holiday, *table, HolidayColumns());
+    FillGrid(FGrids.Holiday, FStore.Holidays.GetHolidayList());
 }
 
 void TScheduler::GetOncePlayingList()
 {
-    auto table = SqlQuery(SqlGetOncePlayingList());
-    FillGrid(FGrids.Playing, *table, PlanColumns());
+    FillGrid(FGrids.Playing, FStore.Plans.GetOncePlayingList());
 }
 
 TVirtualTreeAdapter *TScheduler::GridOf(const QString &APlanType) const
@@ -75,14 +74,13 @@ TPlan TScheduler::LoadCurrentPlan(const TVirtualTreeAdapter *AFVST, int ARow)
 bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter *AFVST,
                                    const QString &AID, const QString &AStatus)
 {
-    const TSql sql = SqlSetPlanStatusById(AStatus, AID);
     if (!Writes) {
-        if (!SqlUpdate(sql))
+        if (!FStore.Plans.SetPlanStatusById(AStatus, AID))
             return false;
         GetPlanList(AFVST, APlanType);
         return true;
     }
-    switch (Writes->Write(sql)) {
+    switch (Writes->Write(TPlanStore::PlanStatusStatement(AStatus, AID))) {
     case TWriteResult::Failed:
         return false;
     case TWriteResult::Kept:

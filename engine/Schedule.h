@@ -11,6 +11,7 @@
 #include <QSet>
 #include <functional>
 
+struct TDataStore;
 class TWriteQueue;
 
 // A row whose date cannot be read: its kind and name, the field and the text.
@@ -33,12 +34,14 @@ public:
         TVirtualTreeAdapter *Holiday;
         TVirtualTreeAdapter *Playing;
     };
-    explicit TScheduler(const TGrids &AGrids, QObject *AParent = nullptr);
+    TScheduler(const TGrids &AGrids, TDataStore &AStore, QObject *AParent = nullptr);
 
     // Loaders
     void GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType);
     void GetHolidayList();
     void GetOncePlayingList();
+    // Where the plans and holidays are stored.
+    TDataStore &Store() const { return FStore; }
     // The grid that shows plans of APlanType, nullptr for an unknown type.
     TVirtualTreeAdapter *GridOf(const QString &APlanType) const;
 
@@ -95,6 +98,7 @@ private:
     void FlushErrors();
 
     TGrids FGrids;
+    TDataStore &FStore;
     TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
     QDateTime FLastChecked;
     TRevisions FCheckedRevisions{};

@@ -1,7 +1,7 @@
 #include "engine/WriteQueue.h"
 
+#include "core/Database.h"
 #include "platform/Exceptions.h"
-#include "core/SqliteHelper.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -28,7 +28,8 @@ bool IsPassingFailure(int ACode)
     }
 }
 
-TWriteQueue::TWriteQueue(QObject *AParent) : QObject(AParent)
+TWriteQueue::TWriteQueue(TDatabase &ADatabase, QObject *AParent)
+    : QObject(AParent), FDatabase(ADatabase)
 {
     FRetry.setInterval(cRetryMs);
     connect(&FRetry, &QTimer::timeout, this, [this] { Flush(); });
@@ -41,7 +42,7 @@ TWriteResult TWriteQueue::Write(const TSql &ASQL)
         return TWriteResult::Kept;
     }
     try {
-        SqlExecOrRaise(ASQL);
+        FDatabase.ExecOrRaise(ASQL);
         return TWriteResult::Written;
     } catch (const ESqliteException &e) {
         if (!IsPassingFailure(e.Code())) {
@@ -62,7 +63,7 @@ bool TWriteQueue::Flush()
     while (!FKept.isEmpty()) {
         try {
             // No waiting for a lock here: the next try comes in a second.
-            SqlExecOrRaise(FKept.first(), 0);
+            FDatabase.ExecOrRaise(FKept.first(), 0);
         } catch (const ESqliteException &e) {
             if (IsPassingFailure(e.Code()))
                 return false;

@@ -2,6 +2,8 @@
 
 #include "core/SqliteDatabase.h"
 
+class TDatabase;
+
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -24,7 +26,7 @@ class TWriteQueue : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWriteQueue(QObject *AParent = nullptr);
+    explicit TWriteQueue(TDatabase &ADatabase, QObject *AParent = nullptr);
 
     TWriteResult Write(const TSql &ASQL);
     // Tries the kept writes in order; true when none is left.
@@ -41,6 +43,7 @@ signals:
     void Flushed();
 
 private:
+    TDatabase &FDatabase;
     QList<TSql> FKept;
     QTimer FRetry;
 };

@@ -1,9 +1,8 @@
 #include "gui/TApplication.h"
 
 #include "gui/AppInfo.h"
-#include "platform/Exceptions.h"
 #include "gui/MyHelper.h"
-#include "core/SqliteHelper.h"
+#include "platform/Exceptions.h"
 
 #include <QPalette>
 #include <QStyle>
@@ -18,7 +17,6 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // One fixed light palette, whatever the desktop's theme.
     QPalette palette = style()->standardPalette();
     setPalette(palette);
-    SetSqlErrorHandler(ShowPlainMessage);
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)

@@ -1,12 +1,11 @@
 #include "gui/ufrmEditHoliday.h"
 
-#include "engine/Schedule.h"
-#include "gui/ufrmEditMaster.h"
+#include "core/DataStore.h"
 #include "core/FormatHelper.h"
-#include "gui/MyHelper.h"
 #include "core/PlanRecords.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "engine/Schedule.h"
+#include "gui/MyHelper.h"
+#include "gui/ufrmEditMaster.h"
 #include "platform/Clock.h"
 
 #include <QDateEdit>
@@ -22,7 +21,8 @@ const QString cCaptionBeginDate = QStringLiteral("开始日期:");
 const QString cCaptionEndDate = QStringLiteral("结束日期:");
 } // namespace
 
-TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *ASchedule, QWidget *AParent)
+TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *ASchedule,
+                                 QWidget *AParent)
     : QDialog(AParent, FixedWindowFlags()), FVSTHoliday(AFVSTHoliday), FSchedule(ASchedule)
 {
     SetUpFixedWindow(this, QStringLiteral("frmEditHoliday"), cCaptionHoliday, QSize(359, 222));
@@ -73,7 +73,7 @@ bool TfrmEditHoliday::GetContent()
 
 bool TfrmEditHoliday::IsHolidayExists(const QString &AHolidayName)
 {
-    return SqlExists(SqlIsHolidayExists(AHolidayName));
+    return FSchedule->Store().Holidays.IsHolidayExists(AHolidayName);
 }
 
 bool TfrmEditHoliday::AddHoliday()
@@ -82,7 +82,8 @@ bool TfrmEditHoliday::AddHoliday()
         lblMsg->setText(cMsgHolidayNameTaken + QString(FHolidayName).remove('\''));
         return false;
     }
-    if (!SqlInsert(SqlAddHoliday(THoliday{QString(), FStatus, FHolidayName, FBeginDate, FEndDate}))) {
+    if (!FSchedule->Store().Holidays.AddHoliday(
+            THoliday{QString(), FStatus, FHolidayName, FBeginDate, FEndDate})) {
         lblMsg->setText(cMsgHolidayAddFailed);
         return false;
     }
@@ -93,7 +94,8 @@ bool TfrmEditHoliday::AddHoliday()
 
 bool TfrmEditHoliday::EditHoliday(const QString &AID)
 {
-    if (!SqlUpdate(SqlEditHoliday(THoliday{AID, QString(), FHolidayName, FBeginDate, FEndDate}))) {
+    if (!FSchedule->Store().Holidays.EditHoliday(
+            THoliday{AID, QString(), FHolidayName, FBeginDate, FEndDate})) {
         ShowInfo(cMsgChangeFailed);
         return false;
     }

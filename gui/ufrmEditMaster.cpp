@@ -1,12 +1,11 @@
 #include "gui/ufrmEditMaster.h"
 
-#include "gui/Images.h"
-#include "engine/Schedule.h"
+#include "core/DataStore.h"
 #include "core/FormatHelper.h"
-#include "gui/MyHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 #include "core/StringHelper.h"
+#include "engine/Schedule.h"
+#include "gui/Images.h"
+#include "gui/MyHelper.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
@@ -36,7 +35,8 @@ const QString cPlayTypeTip = QStringLiteral("温馨提示: 音乐播放结束或
 const QString cCaptionBegin = QStringLiteral("开始时间:");
 const QString cCaptionEnd = QStringLiteral("结束时间:");
 const QString cCaptionPlanLong = QStringLiteral("持续时长:");
-const QString cCaptionLimitDate = QStringLiteral("限制播放日期（启用后只在以下日期范围内播放计划）");
+const QString cCaptionLimitDate =
+    QStringLiteral("限制播放日期（启用后只在以下日期范围内播放计划）");
 const QString cCaptionDateRange = QStringLiteral("日期范围:");
 const QString cCaptionTo = QStringLiteral("至");
 const QString cCaptionOK = QStringLiteral("确定");
@@ -53,7 +53,8 @@ QComboBox *NewTimeList(QWidget *AParent, const QString &AName, int AX, int AY)
     return combo;
 }
 
-QGroupBox *NewGroup(QWidget *AParent, const QString &AName, const QString &ACaption, int AY, int AHeight)
+QGroupBox *NewGroup(QWidget *AParent, const QString &AName, const QString &ACaption, int AY,
+                    int AHeight)
 {
     auto *box = new QGroupBox(ACaption, AParent);
     box->setObjectName(AName);
@@ -65,13 +66,15 @@ QGroupBox *NewGroup(QWidget *AParent, const QString &AName, const QString &ACapt
 
 Qt::WindowFlags FixedWindowFlags(bool AMinimize)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (AMinimize)
         flags |= Qt::WindowMinimizeButtonHint;
     return flags;
 }
 
-void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACaption, const QSize &ASize)
+void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACaption,
+                      const QSize &ASize)
 {
     AWindow->setObjectName(AName);
     AWindow->setWindowTitle(ACaption);
@@ -130,7 +133,8 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     btnSelectFile->setGeometry(520, 35, 25, 25);
     btnSelectFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     btnSelectFile->setToolTip(cHintSelectFile);
-    connect(btnSelectFile, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSelectFileClick(); }); });
+    connect(btnSelectFile, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnSelectFileClick(); }); });
 
     gbPlayType = NewGroup(this, QStringLiteral("gbPlayType"), cCaptionPlayType, 200, 110);
     lbl6 = NewLabel(gbPlayType, QStringLiteral("lbl6"), cPlayTypeTip, 15, 24);
@@ -148,8 +152,10 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     cbbEndSecond = NewTimeList(gbPlayType, QStringLiteral("cbbEndSecond"), 482, 53);
     lblPlanLong = NewLabel(gbPlayType, QStringLiteral("lblPlanLong"), cCaptionPlanLong, 15, 86);
     lblPlanLong->setFixedWidth(540);
-    for (QComboBox *list : {cbbBeginHour, cbbBeginMinute, cbbBeginSecond, cbbEndHour, cbbEndMinute, cbbEndSecond})
-        connect(list, &QComboBox::activated, this, [this] { RunGuarded([this] { cbbBeginHourChange(); }); });
+    for (QComboBox *list :
+         {cbbBeginHour, cbbBeginMinute, cbbBeginSecond, cbbEndHour, cbbEndMinute, cbbEndSecond})
+        connect(list, &QComboBox::activated, this,
+                [this] { RunGuarded([this] { cbbBeginHourChange(); }); });
 
     gbLimitDate = NewGroup(this, QStringLiteral("gbLimitDate"), cCaptionLimitDate, 315, 85);
     chkLimitDate = new QCheckBox(cCaptionDateRange, gbLimitDate);
@@ -161,7 +167,8 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     deLimitEndDate = NewDateEdit(gbLimitDate, QStringLiteral("deLimitEndDate"), 250, 37, 100);
     deLimitBeginDate->setEnabled(false);
     deLimitEndDate->setEnabled(false);
-    connect(chkLimitDate, &QCheckBox::toggled, this, [this] { RunGuarded([this] { chkLimitDateClick(); }); });
+    connect(chkLimitDate, &QCheckBox::toggled, this,
+            [this] { RunGuarded([this] { chkLimitDateClick(); }); });
 
     lblMsg = NewMessageLine(this, QRect(10, 420, 380, 30));
 
@@ -184,7 +191,8 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     tmrAutoCleanMsg = new QTimer(this);
     tmrAutoCleanMsg->setObjectName(QStringLiteral("tmrAutoCleanMsg"));
     tmrAutoCleanMsg->setInterval(1000);
-    connect(tmrAutoCleanMsg, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrAutoCleanMsgTimer(); }); });
+    connect(tmrAutoCleanMsg, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { tmrAutoCleanMsgTimer(); }); });
 
     FormCreate();
 }
@@ -209,7 +217,8 @@ bool TfrmEditMaster::ReadTimes(QTime &ABegin, QTime &AEnd)
 {
     FBeginTime = cbbBeginHour->currentText() + ':' + cbbBeginMinute->currentText() + ':' +
                  cbbBeginSecond->currentText();
-    FEndTime = cbbEndHour->currentText() + ':' + cbbEndMinute->currentText() + ':' + cbbEndSecond->currentText();
+    FEndTime = cbbEndHour->currentText() + ':' + cbbEndMinute->currentText() + ':' +
+               cbbEndSecond->currentText();
     ABegin = StrToTime(FBeginTime);
     AEnd = StrToTime(FEndTime);
     return AEnd > ABegin;
@@ -331,7 +340,7 @@ bool TfrmEditMaster::GetContentMaster()
 
 bool TfrmEditMaster::IsExists(const QString &APlanType, const QString &APlanName)
 {
-    return SqlExists(SqlIsExists(APlanName, APlanType));
+    return FSchedule->Store().Plans.IsExists(APlanName, APlanType);
 }
 
 bool TfrmEditMaster::AddPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST)
@@ -340,9 +349,9 @@ bool TfrmEditMaster::AddPlan(const QString &APlanType, TVirtualTreeAdapter *AFVS
         lblMsg->setText(cMsgPlanNameTaken + QString(FPlanName).remove('\''));
         return false;
     }
-    const TPlan plan{QString(), APlanType, cStatusEnabled, FPlanName, FPlayDate, FBeginTime, FEndTime,
-                     FMusicUrl, FLimitBeginDate, FLimitEndDate};
-    if (!SqlInsert(SqlAddPlan(plan))) {
+    const TPlan plan{QString(),  APlanType, cStatusEnabled, FPlanName,       FPlayDate,
+                     FBeginTime, FEndTime,  FMusicUrl,      FLimitBeginDate, FLimitEndDate};
+    if (!FSchedule->Store().Plans.AddPlan(plan)) {
         lblMsg->setText(cMsgAddFailed);
         return false;
     }
@@ -351,11 +360,12 @@ bool TfrmEditMaster::AddPlan(const QString &APlanType, TVirtualTreeAdapter *AFVS
     return true;
 }
 
-bool TfrmEditMaster::EditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST, const QString &AID)
+bool TfrmEditMaster::EditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST,
+                              const QString &AID)
 {
-    const TPlan plan{AID, APlanType, QString(), FPlanName, FPlayDate, FBeginTime, FEndTime,
-                     FMusicUrl, FLimitBeginDate, FLimitEndDate};
-    if (!SqlUpdate(SqlEditPlan(plan))) {
+    const TPlan plan{AID,        APlanType, QString(), FPlanName,       FPlayDate,
+                     FBeginTime, FEndTime,  FMusicUrl, FLimitBeginDate, FLimitEndDate};
+    if (!FSchedule->Store().Plans.EditPlan(plan)) {
         ShowInfo(cMsgChangeFailed);
         return false;
     }

@@ -1,23 +1,22 @@
 #include "gui/ufrmMain.h"
 
-#include "gui/Addresses.h"
-#include "gui/Images.h"
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
+#include "core/PlanRecords.h"
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
 #include "engine/WriteQueue.h"
+#include "gui/Addresses.h"
+#include "gui/AppInfo.h"
+#include "gui/ClockPanel.h"
+#include "gui/GridView.h"
+#include "gui/Images.h"
+#include "gui/MyHelper.h"
 #include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditPlans.h"
 #include "gui/ufrmSetting.h"
-#include "gui/AppInfo.h"
-#include "gui/ClockPanel.h"
-#include "core/FormatHelper.h"
-#include "gui/GridView.h"
-#include "gui/MyHelper.h"
-#include "core/PlanRecords.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 #include "platform/AppFolder.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Autostart.h"
@@ -506,18 +505,22 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateEngine()
 {
-    FSchedule =
-        new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying}, this);
+    // One connection for the run, held by the table owners; a statement
+    // that fails is shown in a box.
+    FStore = std::make_unique<TDataStore>();
+    FStore->Database.OnError = ShowPlainMessage;
+    FSchedule = new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying},
+                               *FStore, this);
     FSchedule->ProcessMessages = [] {
         // What runs here may be the user's own clicks, whose boxes wait.
         const TAttendedScope attended;
         QCoreApplication::processEvents();
     };
     FSchedule->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
-    FWrites = new TWriteQueue(this);
+    FWrites = new TWriteQueue(FStore->Database, this);
     FWrites->OnError = [](const QString &AMsg) { PostNotice(cNoticeData, cProductTitle, AMsg); };
     FSchedule->Writes = FWrites;
-    FRunLog = new TRunLog(FVSTLog, this);
+    FRunLog = new TRunLog(FVSTLog, *FStore, this);
     FRunLog->Writes = FWrites;
     // Once the kept writes are in, the grids show them.
     connect(FWrites, &TWriteQueue::Flushed, this, [this] {
@@ -952,7 +955,7 @@ void TfrmMain::DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFoc
             return;
         id = AGrid->Model()->GetCell(PlanCell::ID, row);
     }
-    SqlDelete(SqlDeletePlans(APlanType, AFocusedOnly, id));
+    FStore->Plans.DeletePlans(APlanType, AFocusedOnly, id);
     GetPlanList(AAdapter, APlanType);
 }
 
@@ -968,7 +971,7 @@ void TfrmMain::DeleteHolidays(bool AFocusedOnly)
             return;
         id = FVSTHoliday->GetCell(HolidayCell::ID, row);
     }
-    SqlDelete(SqlDeleteHolidays(AFocusedOnly, id));
+    FStore->Holidays.DeleteHolidays(AFocusedOnly, id);
     GetHolidayList();
 }
 
@@ -978,14 +981,14 @@ void TfrmMain::SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid,
     const int row = AGrid->FocusedRow();
     if (row < 0)
         return;
-    if (SqlUpdate(SqlSetFocusedPlanStatus(AStatus, AGrid->Model()->GetCell(PlanCell::ID, row))))
+    if (FStore->Plans.SetPlanStatusById(AStatus, AGrid->Model()->GetCell(PlanCell::ID, row)))
         GetPlanList(AAdapter, APlanType);
 }
 
 void TfrmMain::SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter,
                                  const QString &AStatus)
 {
-    if (SqlUpdate(SqlSetAllPlansStatus(AStatus, APlanType)))
+    if (FStore->Plans.SetAllPlansStatus(AStatus, APlanType))
         GetPlanList(AAdapter, APlanType);
 }
 
@@ -998,7 +1001,7 @@ void TfrmMain::SetHolidayStatus(bool AEnable, bool AFocusedOnly)
             return;
         id = FVSTHoliday->GetCell(HolidayCell::ID, row);
     }
-    if (SqlUpdate(SqlSetHolidayStatus(AEnable, AFocusedOnly, id)))
+    if (FStore->Holidays.SetHolidayStatus(AEnable, AFocusedOnly, id))
         GetHolidayList();
 }
 

@@ -31,6 +31,7 @@ class TPowerSchedule;
 class TfrmSetting;
 class TRunLog;
 class TScheduler;
+struct TDataStore;
 class TWriteQueue;
 
 // Texts of the main window
@@ -253,6 +254,7 @@ private:
     void ShowPlayback();
 
     std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
+    std::unique_ptr<TDataStore> FStore;
     TScheduler *FSchedule = nullptr;
     TWriteQueue *FWrites = nullptr;
     TRunLog *FRunLog = nullptr;

@@ -1,8 +1,7 @@
 #include "tests/EngineFixture.h"
 
+#include "core/DataStore.h"
 #include "core/FormatHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +18,12 @@ TEngineFixture::TEngineFixture()
     Writes.OnError = [this](const QString &AMsg) { Errors << AMsg; };
     Schedule.Writes = &Writes;
     RunLog.Writes = &Writes;
-    SetSqlErrorHandler([this](const QString &AMsg) { Errors << AMsg; });
+    Store().Database.OnError = [this](const QString &AMsg) { Errors << AMsg; };
 }
 
 TEngineFixture::~TEngineFixture()
 {
     Playback.reset();
-    SetSqlErrorHandler(nullptr);
     SetClock(nullptr);
 }
 
@@ -43,19 +41,19 @@ QString TEngineFixture::AddPlan(const QString &AType, const QString &AName,
 {
     const TPlan plan{QString(), AType, cStatusEnabled, AName,       APlayDate,
                      ABegin,    AEnd,  AMusic,         ALimitBegin, ALimitEnd};
-    if (!SqlInsert(SqlAddPlan(plan)))
+    if (!Store().Plans.AddPlan(plan))
         qFatal("cannot store a test plan");
-    auto table = SqlQuery(TSql().Add("select max(ID) as ID from tb_Plan"));
+    auto table = Store().Database.Query(TSql().Add("select max(ID) as ID from tb_Plan"));
     const QString id = table->FieldAsString("ID");
     if (AStatus != cStatusEnabled)
-        SqlUpdate(SqlSetPlanStatusById(AStatus, id));
+        Store().Plans.SetPlanStatusById(AStatus, id);
     return id;
 }
 
 void TEngineFixture::AddHoliday(const QString &AName, const QString &ABegin, const QString &AEnd,
                                 const QString &AStatus)
 {
-    if (!SqlInsert(SqlAddHoliday(THoliday{QString(), AStatus, AName, ABegin, AEnd})))
+    if (!Store().Holidays.AddHoliday(THoliday{QString(), AStatus, AName, ABegin, AEnd}))
         qFatal("cannot store a test holiday");
 }
 
@@ -79,14 +77,15 @@ QStringList TEngineFixture::PlayingNames() const
 
 QString TEngineFixture::PlanStatus(const QString &AID) const
 {
-    auto table = SqlQuery(TSql().Add("select Status from tb_Plan where ID = ?", SqlId(AID)));
+    auto table =
+        Store().Database.Query(TSql().Add("select Status from tb_Plan where ID = ?", SqlId(AID)));
     return table->Eof() ? QString() : table->FieldAsString("Status");
 }
 
 QStringList TEngineFixture::LogEntries() const
 {
     QStringList entries;
-    auto table = SqlQuery(TSql().Add("select * from tb_Log order by ID desc"));
+    auto table = Store().Database.Query(TSql().Add("select * from tb_Log order by ID desc"));
     for (; !table->Eof(); table->Next())
         entries << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
     return entries;

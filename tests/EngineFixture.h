@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/DataStore.h"
+#include "core/PlanRecords.h"
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
 #include "engine/WriteQueue.h"
-#include "core/PlanRecords.h"
 #include "platform/Clock.h"
 #include "tests/TestSupport.h"
 
@@ -21,9 +22,9 @@ struct TEngineFixture
     TVirtualTreeAdapter Once{&OnceModel, true}, Day{&DayModel, true}, Week{&WeekModel, true},
         Month{&MonthModel, true}, Holiday{&HolidayModel, true}, Playing{&PlayingModel, true},
         Log{&LogModel, true};
-    TWriteQueue Writes;
-    TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}};
-    TRunLog RunLog{&Log};
+    TWriteQueue Writes{Store().Database};
+    TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}, Store()};
+    TRunLog RunLog{&Log, Store()};
     std::unique_ptr<TPlayback> Playback;
     QStringList Errors;
 

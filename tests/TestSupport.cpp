@@ -1,6 +1,6 @@
 #include "tests/TestSupport.h"
 
-#include "core/SqliteHelper.h"
+#include "core/DataStore.h"
 #include "platform/AppFolder.h"
 #include "tools/DatabaseBuilder.h"
 
@@ -8,6 +8,17 @@
 #include <QFile>
 #include <grp.h>
 #include <unistd.h>
+
+namespace {
+std::unique_ptr<TDataStore> gStore;
+} // namespace
+
+TDataStore &Store()
+{
+    if (!gStore || gStore->Database.FileName() != ProgramDbFile())
+        gStore = std::make_unique<TDataStore>();
+    return *gStore;
+}
 
 QString SchemaText()
 {
@@ -28,6 +39,7 @@ TProgramFolder::TProgramFolder(bool AWithDatabase, bool AWithDataFolder)
 
 TProgramFolder::~TProgramFolder()
 {
+    gStore.reset();
     SetAppFolder(QString());
 }
 

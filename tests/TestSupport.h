@@ -44,5 +44,12 @@ private:
     QList<gid_t> FGroups;
 };
 
+struct TDataStore;
+
+// The database of the current program folder, for a test to arrange and
+// check its rows: a connection of its own, made again when the program
+// folder changes.
+TDataStore &Store();
+
 // The schema file of the program's database.
 QString SchemaText();

@@ -1,12 +1,11 @@
 // The commands of the grid menus, the main menu and the settings button, on
 // a real database.
+#include "core/DataStore.h"
+#include "engine/Playback.h"
+#include "gui/GridView.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
-#include "engine/Playback.h"
 #include "gui/ufrmSetting.h"
-#include "gui/GridView.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
@@ -15,8 +14,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -29,10 +28,7 @@ struct TWindow
     std::unique_ptr<TfrmMain> Form;
     TBoxAnswerer Boxes;
 
-    TWindow()
-    {
-        SetClock(&Clock);
-    }
+    TWindow() { SetClock(&Clock); }
     ~TWindow()
     {
         Form.reset();
@@ -41,11 +37,14 @@ struct TWindow
     QString Add(const QString &AType, const QString &AName, const QString &AStatus = cStatusEnabled,
                 const QString &ABegin = "08:00:00")
     {
-        SqlInsert(SqlAddPlan(TPlan{"", AType, "", AName, "x", ABegin, "09:00:00",
-                                   QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), cNoLimit, cNoLimit}));
-        const QString id = SqlQuery(TSql().Add("select max(ID) as ID from tb_Plan"))->FieldAsString("ID");
+        Store().Plans.AddPlan(TPlan{"", AType, "", AName, "x", ABegin, "09:00:00",
+                                    QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), cNoLimit,
+                                    cNoLimit});
+        const QString id = Store()
+                               .Database.Query(TSql().Add("select max(ID) as ID from tb_Plan"))
+                               ->FieldAsString("ID");
         if (AStatus != cStatusEnabled)
-            SqlUpdate(SqlSetPlanStatusById(AStatus, id));
+            Store().Plans.SetPlanStatusById(AStatus, id);
         return id;
     }
     void Show()
@@ -60,7 +59,10 @@ struct TWindow
                 return action->trigger();
         QFAIL("no such menu item");
     }
-    void Focus(TGridView *AGrid, int ARow) { AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0)); }
+    void Focus(TGridView *AGrid, int ARow)
+    {
+        AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0));
+    }
     QStringList Names(TGridView *AGrid) const
     {
         QStringList names;
@@ -71,11 +73,13 @@ struct TWindow
     }
     QString Status(const QString &AID) const
     {
-        return SqlQuery(TSql().Add("select Status from tb_Plan where ID=?", SqlId(AID)))->FieldAsString("Status");
+        return Store()
+            .Database.Query(TSql().Add("select Status from tb_Plan where ID=?", SqlId(AID)))
+            ->FieldAsString("Status");
     }
     int Count(const QString &ATable) const
     {
-        return SqlQuery(TSql().Add("select ID from " + ATable))->RowCount();
+        return Store().Database.Query(TSql().Add("select ID from " + ATable))->RowCount();
     }
 };
 
@@ -153,8 +157,9 @@ private slots:
         w.Boxes.Queue(QMessageBox::StandardButton(answer));
         w.Command(w.Form->pmOnce, "删除全部");
         QCOMPARE(w.Boxes.Seen.size(), 1);
-        QCOMPARE(w.Boxes.Seen[0].Text, QStringLiteral("即将删除【一次性定时播放】的全部计划，删除后不能恢复！\n\n"
-                                                      "选择【是】继续删除，选择【否】取消操作。"));
+        QCOMPARE(w.Boxes.Seen[0].Text,
+                 QStringLiteral("即将删除【一次性定时播放】的全部计划，删除后不能恢复！\n\n"
+                                "选择【是】继续删除，选择【否】取消操作。"));
         QCOMPARE(w.Boxes.Seen[0].Title, QStringLiteral("确认"));
         QCOMPARE(w.Count("tb_Plan"), left);
         QCOMPARE(w.Form->FVSTOnce->RowCount(), left == 1 ? 0 : 1);
@@ -183,8 +188,8 @@ private slots:
     void holidayCommands()
     {
         TWindow w;
-        SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "a", "2017-10-01", "2017-10-07"}));
-        SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "b", "2017-11-01", "2017-11-02"}));
+        Store().Holidays.AddHoliday(THoliday{"", cStatusEnabled, "a", "2017-10-01", "2017-10-07"});
+        Store().Holidays.AddHoliday(THoliday{"", cStatusEnabled, "b", "2017-11-01", "2017-11-02"});
         w.Show();
         TfrmMain &f = *w.Form;
         const auto statuses = [&] {
@@ -208,8 +213,9 @@ private slots:
         QCOMPARE(statuses(), QStringList{"b/已启用"});
         w.Boxes.Queue(QMessageBox::Yes);
         w.Command(f.pmHoliday, "删除全部");
-        QCOMPARE(w.Boxes.Seen.value(0).Text, QStringLiteral("即将删除【排除节假日】的全部记录，删除后不能恢复！\n\n"
-                                                            "选择【是】继续删除，选择【否】取消操作。"));
+        QCOMPARE(w.Boxes.Seen.value(0).Text,
+                 QStringLiteral("即将删除【排除节假日】的全部记录，删除后不能恢复！\n\n"
+                                "选择【是】继续删除，选择【否】取消操作。"));
         QCOMPARE(w.Count("tb_Holiday"), 0);
         QCOMPARE(f.FVSTHoliday->RowCount(), 0);
     }
@@ -248,11 +254,13 @@ private slots:
         QVERIFY(text.contains("Comment=青禾定时播放音乐软件\n"));
         QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"));
         QVERIFY(text.contains("Path=" + QCoreApplication::applicationDirPath() + "\n"));
-        QVERIFY(text.contains("Icon=" + QCoreApplication::applicationDirPath() + "/TimingPlayMusic.png\n"));
+        QVERIFY(text.contains("Icon=" + QCoreApplication::applicationDirPath() +
+                              "/TimingPlayMusic.png\n"));
         QProcess validate;
         validate.start("desktop-file-validate", {launcher});
         QVERIFY(validate.waitForFinished(10000));
-        const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+        const QString report =
+            QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
         QCOMPARE(report, QString());
         QCOMPARE(validate.exitCode(), 0);
     }

@@ -1,14 +1,13 @@
 // The plan and holiday editors as the user works them: opened from the grid
 // menus, filled in, OK pressed, results in the real database and grids.
-#include "gui/TApplication.h"
-#include "gui/ufrmMain.h"
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
 #include "engine/Schedule.h"
+#include "gui/GridView.h"
+#include "gui/TApplication.h"
 #include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditPlans.h"
-#include "core/FormatHelper.h"
-#include "gui/GridView.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "gui/ufrmMain.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
@@ -62,7 +61,10 @@ struct TWindow
     {
         AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0));
     }
-    int PlanCount() const { return SqlQuery(TSql().Add("select ID from tb_Plan"))->RowCount(); }
+    int PlanCount() const
+    {
+        return Store().Database.Query(TSql().Add("select ID from tb_Plan"))->RowCount();
+    }
 };
 
 // The user picks an item of a drop-down list.
@@ -104,12 +106,12 @@ struct TStoredPlan
 QList<TStoredPlan> StoredPlans()
 {
     QList<TStoredPlan> plans;
-    auto t = SqlQuery(TSql().Add("select * from tb_Plan order by ID"));
+    auto t = Store().Database.Query(TSql().Add("select * from tb_Plan order by ID"));
     for (; !t->Eof(); t->Next())
-        plans << TStoredPlan{t->FieldAsString("PlanType"),  t->FieldAsString("Status"),
-                             t->FieldAsString("PlanName"),  t->FieldAsString("PlayDate"),
-                             t->FieldAsString("BeginTime"), t->FieldAsString("EndTime"),
-                             t->FieldAsString("MusicUrl"),  t->FieldAsString("LimitBeginDate"),
+        plans << TStoredPlan{t->FieldAsString("PlanType"),    t->FieldAsString("Status"),
+                             t->FieldAsString("PlanName"),    t->FieldAsString("PlayDate"),
+                             t->FieldAsString("BeginTime"),   t->FieldAsString("EndTime"),
+                             t->FieldAsString("MusicUrl"),    t->FieldAsString("LimitBeginDate"),
                              t->FieldAsString("LimitEndDate")};
     return plans;
 }
@@ -170,22 +172,36 @@ private slots:
         QTest::addColumn<int>("rangeDays"); // -1 no range, else end = begin + days
         QTest::addColumn<QString>("message");
         const QString m = "/m/bell.mp3";
-        QTest::newRow("blank name") << "day" << "   " << true << "" << "08:00:00" << "08:00:00" << -1
-                                    << "提示: 请填写计划名称！";
-        QTest::newRow("weekly without a day") << "week" << "x" << false << m << "08:00:00" << "09:00:00" << -1
-                                              << "提示: 请至少选择一天！";
-        QTest::newRow("weekly blank name first") << "week" << "" << false << "" << "08:00:00" << "09:00:00"
-                                                 << -1 << "提示: 请填写计划名称！";
-        QTest::newRow("blank music") << "month" << "x" << true << "   " << "08:00:00" << "09:00:00" << -1
-                                     << "提示: 请输入播放内容！";
-        QTest::newRow("equal times") << "day" << "x" << true << m << "08:00:00" << "08:00:00" << -1
-                                     << "提示: 【结束时间】必须大于【开始时间】！";
-        QTest::newRow("across midnight") << "once" << "x" << true << m << "23:59:50" << "00:00:10" << -1
-                                         << "提示: 【结束时间】必须大于【开始时间】！";
-        QTest::newRow("range reversed") << "week" << "x" << true << m << "08:00:00" << "09:00:00" << -2
-                                        << "提示: 必须【开始日期】<=【结束日期】！";
-        QTest::newRow("range one day") << "day" << "x" << true << m << "08:00:00" << "09:00:00" << 0
-                                       << "提示: 添加成功！";
+        QTest::newRow("blank name") << "day"
+                                    << "   " << true << ""
+                                    << "08:00:00"
+                                    << "08:00:00" << -1 << "提示: 请填写计划名称！";
+        QTest::newRow("weekly without a day") << "week"
+                                              << "x" << false << m << "08:00:00"
+                                              << "09:00:00" << -1 << "提示: 请至少选择一天！";
+        QTest::newRow("weekly blank name first") << "week"
+                                                 << "" << false << ""
+                                                 << "08:00:00"
+                                                 << "09:00:00" << -1 << "提示: 请填写计划名称！";
+        QTest::newRow("blank music") << "month"
+                                     << "x" << true << "   "
+                                     << "08:00:00"
+                                     << "09:00:00" << -1 << "提示: 请输入播放内容！";
+        QTest::newRow("equal times")
+            << "day"
+            << "x" << true << m << "08:00:00"
+            << "08:00:00" << -1 << "提示: 【结束时间】必须大于【开始时间】！";
+        QTest::newRow("across midnight")
+            << "once"
+            << "x" << true << m << "23:59:50"
+            << "00:00:10" << -1 << "提示: 【结束时间】必须大于【开始时间】！";
+        QTest::newRow("range reversed")
+            << "week"
+            << "x" << true << m << "08:00:00"
+            << "09:00:00" << -2 << "提示: 必须【开始日期】<=【结束日期】！";
+        QTest::newRow("range one day") << "day"
+                                       << "x" << true << m << "08:00:00"
+                                       << "09:00:00" << 0 << "提示: 添加成功！";
     }
     // The checks run in order; the first that fails shows its message and
     // nothing is written.
@@ -216,7 +232,8 @@ private slots:
         } else {
             editor->chkLimitDate->setChecked(true);
             editor->deLimitBeginDate->setDate(QDate(2017, 6, 10));
-            editor->deLimitEndDate->setDate(QDate(2017, 6, 10).addDays(rangeDays == -2 ? -1 : rangeDays));
+            editor->deLimitEndDate->setDate(
+                QDate(2017, 6, 10).addDays(rangeDays == -2 ? -1 : rangeDays));
         }
         QTest::mouseClick(editor->btnOK, Qt::LeftButton);
         QCOMPARE(editor->lblMsg->text(), message);
@@ -234,10 +251,18 @@ private slots:
         QTest::addColumn<QString>("begin");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("label");
-        QTest::newRow("an hour and a half") << "08:00:00" << "09:30:00" << "持续时长: 01:30:00";
-        QTest::newRow("one second") << "08:00:00" << "08:00:01" << "持续时长: 00:00:01";
-        QTest::newRow("equal") << "08:00:00" << "08:00:00" << "持续时长:【结束时间】必须大于【开始时间】！";
-        QTest::newRow("across midnight") << "23:59:50" << "00:00:10" << "持续时长:【结束时间】必须大于【开始时间】！";
+        QTest::newRow("an hour and a half") << "08:00:00"
+                                            << "09:30:00"
+                                            << "持续时长: 01:30:00";
+        QTest::newRow("one second") << "08:00:00"
+                                    << "08:00:01"
+                                    << "持续时长: 00:00:01";
+        QTest::newRow("equal") << "08:00:00"
+                               << "08:00:00"
+                               << "持续时长:【结束时间】必须大于【开始时间】！";
+        QTest::newRow("across midnight") << "23:59:50"
+                                         << "00:00:10"
+                                         << "持续时长:【结束时间】必须大于【开始时间】！";
     }
     void durationLabel()
     {
@@ -258,13 +283,17 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("music");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two mp3 files") << QStringList{"/a/one.mp3", "/a/two.mp3"} << "/a/two.mp3" << "";
+        QTest::newRow("two mp3 files") << QStringList{"/a/one.mp3", "/a/two.mp3"} << "/a/two.mp3"
+                                       << "";
         QTest::newRow("text before mp3") << QStringList{"/a/notes.txt", "/a/two.mp3"} << "/old.mp3"
                                          << "提示: 只能选择mp3！";
-        QTest::newRow("mp3 before text") << QStringList{"/a/one.mp3", "/a/notes.txt", "/a/two.mp3"}
-                                         << "/a/one.mp3" << "提示: 只能选择mp3！";
-        QTest::newRow("capital extension") << QStringList{"/a/上课 铃's.MP3"} << "/a/上课 铃's.MP3" << "";
-        QTest::newRow("no extension") << QStringList{"/a/mp3"} << "/old.mp3" << "提示: 只能选择mp3！";
+        QTest::newRow("mp3 before text")
+            << QStringList{"/a/one.mp3", "/a/notes.txt", "/a/two.mp3"} << "/a/one.mp3"
+            << "提示: 只能选择mp3！";
+        QTest::newRow("capital extension") << QStringList{"/a/上课 铃's.MP3"} << "/a/上课 铃's.MP3"
+                                           << "";
+        QTest::newRow("no extension") << QStringList{"/a/mp3"} << "/old.mp3"
+                                      << "提示: 只能选择mp3！";
     }
     // Dropped files are taken one by one in drop order.
     void drops()
@@ -290,7 +319,8 @@ private slots:
         editor->show();
         editor->edtPlanName->setText("name");
         editor->edtMusicUrl->setText("/old.mp3");
-        for (QWidget *box : {static_cast<QWidget *>(editor->edtPlanName), static_cast<QWidget *>(editor->edtMusicUrl),
+        for (QWidget *box : {static_cast<QWidget *>(editor->edtPlanName),
+                             static_cast<QWidget *>(editor->edtMusicUrl),
                              static_cast<QWidget *>(editor->deLimitBeginDate)})
             QVERIFY(!box->acceptDrops());
         QVERIFY(editor->acceptDrops());
@@ -324,7 +354,7 @@ private slots:
         holiday->btnCancel->setFocus();
         QTest::keyClick(holiday->btnCancel, Qt::Key_Return);
         QVERIFY(!holiday->isVisible());
-        QCOMPARE(SqlQuery(SqlGetHolidayList())->RowCount(), 0);
+        QCOMPARE(int(Store().Holidays.GetHolidayList().size()), 0);
     }
 
     // The file dialog answered by the user: chosen, then cancelled.
@@ -358,13 +388,20 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("playDate");
-        QTest::newRow("once") << "once" << "2017-05-20";
-        QTest::newRow("daily") << "day" << "每天";
-        QTest::newRow("weekly mon wed sun") << "week" << "周一、三、日";
-        QTest::newRow("weekly all days") << "week" << "周一、二、三、四、五、六、日";
-        QTest::newRow("weekly tue sun") << "week" << "周二、日";
-        QTest::newRow("monthly 9") << "month" << "每月 9 号";
-        QTest::newRow("monthly 31") << "month" << "每月 31 号";
+        QTest::newRow("once") << "once"
+                              << "2017-05-20";
+        QTest::newRow("daily") << "day"
+                               << "每天";
+        QTest::newRow("weekly mon wed sun") << "week"
+                                            << "周一、三、日";
+        QTest::newRow("weekly all days") << "week"
+                                         << "周一、二、三、四、五、六、日";
+        QTest::newRow("weekly tue sun") << "week"
+                                        << "周二、日";
+        QTest::newRow("monthly 9") << "month"
+                                   << "每月 9 号";
+        QTest::newRow("monthly 31") << "month"
+                                    << "每月 31 号";
     }
     // Each kind writes its play date, and reads it back from the grid row
     // into its controls for a change.
@@ -388,7 +425,8 @@ private slots:
         } else if (kind == "week") {
             editor = w.Form->EditWeek();
             for (int i = 0; i < 7; ++i)
-                w.Form->EditWeek()->chk[size_t(i)]->setChecked(playDate.contains(WeekdayChars()[size_t(i)]));
+                w.Form->EditWeek()->chk[size_t(i)]->setChecked(
+                    playDate.contains(WeekdayChars()[size_t(i)]));
             menu = w.Form->pmWeek;
             grid = w.Form->vstWeek;
         } else {
@@ -439,7 +477,8 @@ private slots:
                 QCOMPARE(w.Form->EditWeek()->chk[size_t(i)]->isChecked(),
                          playDate.contains(WeekdayChars()[size_t(i)]));
         if (kind == "month")
-            QCOMPARE(w.Form->EditMonth()->cbbDay->currentText(), playDate.mid(3, playDate.size() - 5));
+            QCOMPARE(w.Form->EditMonth()->cbbDay->currentText(),
+                     playDate.mid(3, playDate.size() - 5));
         QVERIFY(!editor->chkLimitDate->isChecked());
         QVERIFY(!editor->deLimitBeginDate->isEnabled());
     }
@@ -449,9 +488,9 @@ private slots:
     void change()
     {
         TWindow w;
-        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeWeek, "", "old", "周一", "08:00:00", "09:00:00",
-                                           "/m.mp3", "2017-05-01", "2017-05-31"})));
-        QVERIFY(SqlUpdate(SqlSetPlanStatusById(cStatusDisabled, "1")));
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeWeek, "", "old", "周一", "08:00:00",
+                                            "09:00:00", "/m.mp3", "2017-05-01", "2017-05-31"}));
+        QVERIFY(Store().Plans.SetPlanStatusById(cStatusDisabled, "1"));
         w.Form->GetPlanList(w.Form->FVSTWeek, cPlanTypeWeek);
         w.Focus(w.Form->vstWeek, 0);
         w.Command(w.Form->pmWeek, "修改");
@@ -481,8 +520,8 @@ private slots:
         QVERIFY(editor->edtPlanName->text().isEmpty());
         QVERIFY(!editor->chk[0]->isChecked());
         // A daily change leaves the name in place.
-        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeDay, "", "daily", "每天", "08:00:00", "09:00:00",
-                                           "/m.mp3", cNoLimit, cNoLimit})));
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "daily", "每天", "08:00:00",
+                                            "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
         w.Form->GetPlanList(w.Form->FVSTDay, cPlanTypeDay);
         w.Focus(w.Form->vstDay, 0);
         w.Command(w.Form->pmDay, "修改");
@@ -597,7 +636,8 @@ private slots:
         QTest::mouseClick(editor->btnOK, Qt::LeftButton);
         w.Clock.SetNow(QDateTime(cToday, QTime(7, 1, 0)));
         w.Form->tmrCheckPlanTimer();
-        QCOMPARE(w.Form->FVSTPlaying->GetCell(PlanCell::PlanName, 0), QStringLiteral("next minute"));
+        QCOMPARE(w.Form->FVSTPlaying->GetCell(PlanCell::PlanName, 0),
+                 QStringLiteral("next minute"));
     }
 
     void holidayEditor_data()
@@ -606,8 +646,10 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("message");
         QTest::newRow("blank name") << "  " << -3 << "提示: 请填写节假日名称！";
-        QTest::newRow("end before begin") << "x" << -1 << "提示: 【结束日期】不能小于【开始日期】！";
-        QTest::newRow("name taken, even disabled") << "Tom's day" << 0 << "此节假日名称已存在: Toms day";
+        QTest::newRow("end before begin")
+            << "x" << -1 << "提示: 【结束日期】不能小于【开始日期】！";
+        QTest::newRow("name taken, even disabled")
+            << "Tom's day" << 0 << "此节假日名称已存在: Toms day";
         QTest::newRow("one day") << "new" << 0 << "添加成功！";
         QTest::newRow("a week") << "国庆节" << 6 << "添加成功！";
     }
@@ -617,7 +659,8 @@ private slots:
         QFETCH(int, days);
         QFETCH(QString, message);
         TWindow w;
-        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusDisabled, "Tom's day", "2017-01-01", "2017-01-01"})));
+        QVERIFY(Store().Holidays.AddHoliday(
+            THoliday{"", cStatusDisabled, "Tom's day", "2017-01-01", "2017-01-01"}));
         w.Command(w.Form->pmHoliday, "添加");
         TfrmEditHoliday *editor = w.Form->EditHoliday();
         editor->edtHolidayName->setText(name);
@@ -625,13 +668,14 @@ private slots:
         editor->deEndDate->setDate(QDate(2017, 10, 1).addDays(days));
         QTest::mouseClick(editor->btnOk, Qt::LeftButton);
         QCOMPARE(editor->lblMsg->text(), message);
-        auto table = SqlQuery(TSql().Add("select * from tb_Holiday order by ID"));
+        auto table = Store().Database.Query(TSql().Add("select * from tb_Holiday order by ID"));
         QCOMPARE(table->RowCount(), message == "添加成功！" ? 2 : 1);
         if (message == "添加成功！") {
             table->Next();
             QCOMPARE(table->FieldAsString("Status"), cStatusEnabled);
             QCOMPARE(table->FieldAsString("HolidayName"), name);
-            QCOMPARE(table->FieldAsString("EndDate"), QDate(2017, 10, 1).addDays(days).toString("yyyy-MM-dd"));
+            QCOMPARE(table->FieldAsString("EndDate"),
+                     QDate(2017, 10, 1).addDays(days).toString("yyyy-MM-dd"));
             QVERIFY(editor->edtHolidayName->text().isEmpty());
             QCOMPARE(editor->deBeginDate->date(), QDate(2017, 10, 1));
             QCOMPARE(w.Form->FVSTHoliday->RowCount(), 2);
@@ -642,8 +686,10 @@ private slots:
     void holidayChange()
     {
         TWindow w;
-        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusDisabled, "a", "2017-01-01", "2017-01-02"})));
-        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "b", "2017-02-01", "2017-02-02"})));
+        QVERIFY(Store().Holidays.AddHoliday(
+            THoliday{"", cStatusDisabled, "a", "2017-01-01", "2017-01-02"}));
+        QVERIFY(Store().Holidays.AddHoliday(
+            THoliday{"", cStatusEnabled, "b", "2017-02-01", "2017-02-02"}));
         w.Form->GetHolidayList();
         w.Focus(w.Form->vstHoliday, 0);
         w.Command(w.Form->pmHoliday, "修改");
@@ -656,7 +702,7 @@ private slots:
         QTest::mouseClick(editor->btnOk, Qt::LeftButton);
         QCOMPARE(w.Boxes.Seen.value(0).Text, QStringLiteral("修改成功！"));
         QVERIFY(!editor->isVisible());
-        auto table = SqlQuery(TSql().Add("select * from tb_Holiday order by ID"));
+        auto table = Store().Database.Query(TSql().Add("select * from tb_Holiday order by ID"));
         QCOMPARE(table->FieldAsString("HolidayName"), QStringLiteral("b"));
         QCOMPARE(table->FieldAsString("Status"), cStatusDisabled);
         // "添加" right after shows what the change left, with its caption.
@@ -669,8 +715,8 @@ private slots:
     void badDateInRow()
     {
         TWindow w;
-        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeOnce, "", "bad", "2017-02-30", "08:00:00", "09:00:00",
-                                           "/m.mp3", cNoLimit, cNoLimit})));
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeOnce, "", "bad", "2017-02-30", "08:00:00",
+                                            "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
         w.Form->GetPlanList(w.Form->FVSTOnce, cPlanTypeOnce);
         w.Focus(w.Form->vstOnce, 0);
         w.Command(w.Form->pmOnce, "修改");

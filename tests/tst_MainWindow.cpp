@@ -1,13 +1,12 @@
 // The main window's start-up, clock and close question.
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
+#include "engine/Playback.h"
+#include "engine/RunLog.h"
+#include "gui/ClockPanel.h"
+#include "gui/GridView.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
-#include "gui/GridView.h"
-#include "engine/Playback.h"
-#include "gui/ClockPanel.h"
-#include "engine/RunLog.h"
-#include "core/FormatHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
@@ -51,17 +50,17 @@ struct TColumnSpec
 };
 
 const QList<TColumnSpec> cPlanColumnSpecs{
-    {"序号", 70, true},       {"ID", 80, false},        {"计划类型", 120, false},
-    {"计划状态", 80, true},   {"计划名称", 150, true},  {"播放日期", 100, true},
-    {"开始时间", 100, true},  {"结束时间", 100, true},  {"播放内容", 270, true},
+    {"序号", 70, true},          {"ID", 80, false},           {"计划类型", 120, false},
+    {"计划状态", 80, true},      {"计划名称", 150, true},     {"播放日期", 100, true},
+    {"开始时间", 100, true},     {"结束时间", 100, true},     {"播放内容", 270, true},
     {"开始限制日期", 125, true}, {"结束限制日期 ", 125, true}};
-const QList<TColumnSpec> cHolidayColumnSpecs{{"序号", 70, true},     {"ID", 70, false},
-                                             {"状态", 70, true},     {"节假日名称", 150, true},
+const QList<TColumnSpec> cHolidayColumnSpecs{{"序号", 70, true},      {"ID", 70, false},
+                                             {"状态", 70, true},      {"节假日名称", 150, true},
                                              {"开始日期", 160, true}, {"结束日期", 160, true}};
 const QList<TColumnSpec> cLogColumnSpecs{
-    {"序号", 70, true},       {"ID", 80, false},          {"消息生成时间", 135, true},
-    {"计划类型", 120, false}, {"计划状态", 110, true},    {"计划名称", 150, true},
-    {"播放日期", 100, true},  {"开始时间", 100, true},    {"结束时间", 100, true},
+    {"序号", 70, true},       {"ID", 80, false},           {"消息生成时间", 135, true},
+    {"计划类型", 120, false}, {"计划状态", 110, true},     {"计划名称", 150, true},
+    {"播放日期", 100, true},  {"开始时间", 100, true},     {"结束时间", 100, true},
     {"播放内容", 100, true},  {"开始限制日期", 125, true}, {"结束限制日期 ", 125, true}};
 
 // A menu's items as text: captions, "-" for a separator, "*" after a caption
@@ -127,7 +126,8 @@ private slots:
         TfrmMain frm;
         frm.show();
         // The real timer ticks the panel within a second or so.
-        QTRY_COMPARE_WITH_TIMEOUT(frm.pnlTime->text(), QStringLiteral("2017年05月01日\n07:05:09"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(frm.pnlTime->text(), QStringLiteral("2017年05月01日\n07:05:09"),
+                                  3000);
         fixed.SetNow(QDateTime(QDate(2017, 12, 31), QTime(23, 59, 59)));
         frm.tmrDateTimeTimer();
         QCOMPARE(frm.pnlTime->text(), QStringLiteral("2017年12月31日\n23:59:59"));
@@ -141,9 +141,9 @@ private slots:
         {
             TGridView *Grid;
             const QList<TColumnSpec> &Columns;
-        } grids[] = {{frm.vstOnce, cPlanColumnSpecs},     {frm.vstDay, cPlanColumnSpecs},
-                     {frm.vstWeek, cPlanColumnSpecs},     {frm.vstMonth, cPlanColumnSpecs},
-                     {frm.vstPlaying, cPlanColumnSpecs},  {frm.vstHoliday, cHolidayColumnSpecs},
+        } grids[] = {{frm.vstOnce, cPlanColumnSpecs},    {frm.vstDay, cPlanColumnSpecs},
+                     {frm.vstWeek, cPlanColumnSpecs},    {frm.vstMonth, cPlanColumnSpecs},
+                     {frm.vstPlaying, cPlanColumnSpecs}, {frm.vstHoliday, cHolidayColumnSpecs},
                      {frm.vstLog, cLogColumnSpecs}};
         for (const auto &g : grids) {
             TGridModel *model = g.Grid->Model();
@@ -152,7 +152,8 @@ private slots:
                 const QString where = g.Grid->objectName() + " column " + QString::number(c);
                 QVERIFY2(model->headerData(c, Qt::Horizontal).toString() == g.Columns[c].Caption,
                          qPrintable(where));
-                QVERIFY2(g.Grid->header()->sectionSize(c) == g.Columns[c].Width || !g.Columns[c].Visible,
+                QVERIFY2(g.Grid->header()->sectionSize(c) == g.Columns[c].Width ||
+                             !g.Columns[c].Visible,
                          qPrintable(where));
                 QVERIFY2(g.Grid->isColumnHidden(c) == !g.Columns[c].Visible, qPrintable(where));
             }
@@ -170,8 +171,8 @@ private slots:
     {
         TProgramFolder folder;
         TfrmMain frm;
-        const QStringList tabs{"【一次性定时播放(不排除节假日)】", "【每天定时播放】", "【每周定时播放】",
-                               "【每月定时播放】", "〖排除节假日〗"};
+        const QStringList tabs{"【一次性定时播放(不排除节假日)】", "【每天定时播放】",
+                               "【每周定时播放】", "【每月定时播放】", "〖排除节假日〗"};
         QCOMPARE(frm.pgcPlan->count(), 5);
         for (int i = 0; i < 5; ++i)
             QCOMPARE(frm.pgcPlan->tabText(i), tabs[i]);
@@ -186,9 +187,12 @@ private slots:
         for (QLabel *label : {frm.lblRemainingPlan, frm.lblAllTime, frm.lblRemainingTime})
             QCOMPARE(label->text(), QStringLiteral("00:00:00"));
         QCOMPARE(frm.btnSetting->text(), QStringLiteral("系统设置"));
-        QCOMPARE(frm.lblPlanTip->text(), QStringLiteral("↓ 播放计划 (编辑: 请在列表框中点击鼠标右键或双击)"));
-        QCOMPARE(frm.lblPlayTip->text(), QStringLiteral("↓ 正在执行的计划 (停止: 请在列表框中点击鼠标右键)"));
-        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(frm.lblPlanTip->text(),
+                 QStringLiteral("↓ 播放计划 (编辑: 请在列表框中点击鼠标右键或双击)"));
+        QCOMPARE(frm.lblPlayTip->text(),
+                 QStringLiteral("↓ 正在执行的计划 (停止: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(frm.lblLogTip->text(),
+                 QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
 
         const QPushButton *buttons[] = {frm.btnPlay, frm.btnPause, frm.btnStop};
         for (int i = 0; i < 3; ++i) {
@@ -217,14 +221,16 @@ private slots:
     {
         TProgramFolder folder;
         TfrmMain frm;
-        const QStringList planItems{"试听*", "-", "添加*", "修改*", "删除*", "-", "启用*", "禁用*", "-",
-                                    "启用全部", "禁用全部", "删除全部"};
+        const QStringList planItems{"试听*", "-",     "添加*", "修改*",    "删除*",    "-",
+                                    "启用*", "禁用*", "-",     "启用全部", "禁用全部", "删除全部"};
         for (QMenu *menu : {frm.pmOnce, frm.pmDay, frm.pmWeek, frm.pmMonth})
             QCOMPARE(MenuItems(menu), planItems);
-        QCOMPARE(MenuItems(frm.pmHoliday), (QStringList{"添加*", "修改*", "删除*", "-", "启用*", "禁用*", "-",
-                                                       "启用全部", "禁用全部", "删除全部"}));
+        QCOMPARE(MenuItems(frm.pmHoliday),
+                 (QStringList{"添加*", "修改*", "删除*", "-", "启用*", "禁用*", "-", "启用全部",
+                              "禁用全部", "删除全部"}));
         QCOMPARE(MenuItems(frm.pmPlaying), QStringList{"停止所选计划*"});
-        QCOMPARE(MenuItems(frm.pmLog), (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));
+        QCOMPARE(MenuItems(frm.pmLog),
+                 (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));
 
         const QList<QAction *> top = frm.mm1->actions();
         QCOMPARE(top.size(), 3);
@@ -314,17 +320,22 @@ private slots:
         TFixedClock fixed(QDateTime(QDate(2017, 5, 1), QTime(7, 0, 0)));
         SetClock(&fixed);
         const auto add = [](const QString &AType, const QString &AName, const QString &ABegin) {
-            QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", AType, "", AName, "x", ABegin, "23:00:00", "/m.mp3",
-                                               cNoLimit, cNoLimit})));
+            QVERIFY(Store().Plans.AddPlan(TPlan{"", AType, "", AName, "x", ABegin, "23:00:00",
+                                                "/m.mp3", cNoLimit, cNoLimit}));
         };
         add(cPlanTypeDay, "day late", "09:00:00");
         add(cPlanTypeDay, "day early", "08:00:00");
         add(cPlanTypeWeek, "week", "08:00:00");
         add(cPlanTypeOnce, "waiting", "06:00:00");
-        QVERIFY(SqlUpdate(SqlSetPlanStatusById(cStatusWaiting, "4")));
-        QVERIFY(SqlInsert(SqlAddHoliday(THoliday{"", cStatusEnabled, "h", "2017-10-01", "2017-10-07"})));
-        QVERIFY(SqlInsert(SqlAddLog("2017-05-01 06:30:00", TPlan{"", cPlanTypeDay, "", "logged", "", "", "", "", "", ""}, cStatusDone)));
-        QVERIFY(SqlInsert(SqlAddLog("2017-04-30 06:30:00", TPlan{"", cPlanTypeDay, "", "old", "", "", "", "", "", ""}, cStatusDone)));
+        QVERIFY(Store().Plans.SetPlanStatusById(cStatusWaiting, "4"));
+        QVERIFY(Store().Holidays.AddHoliday(
+            THoliday{"", cStatusEnabled, "h", "2017-10-01", "2017-10-07"}));
+        QVERIFY(Store().Log.AddLog("2017-05-01 06:30:00",
+                                   TPlan{"", cPlanTypeDay, "", "logged", "", "", "", "", "", ""},
+                                   cStatusDone));
+        QVERIFY(Store().Log.AddLog("2017-04-30 06:30:00",
+                                   TPlan{"", cPlanTypeDay, "", "old", "", "", "", "", "", ""},
+                                   cStatusDone));
 
         TfrmMain frm;
         frm.show();
@@ -342,14 +353,17 @@ private slots:
         // The log menu by its captions.
         const QList<QAction *> items = frm.pmLog->actions();
         items[1]->trigger();
-        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(frm.lblLogTip->text(),
+                 QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
         QCOMPARE(frm.FVSTLog->RowCount(), 2);
         items[2]->trigger();
         QCOMPARE(frm.FVSTLog->RowCount(), 0);
-        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
-        QCOMPARE(SqlQuery(SqlShowLog(false, ""))->RowCount(), 0);
+        QCOMPARE(frm.lblLogTip->text(),
+                 QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(int(Store().Log.ShowLog(false, "").size()), 0);
         items[0]->trigger();
-        QCOMPARE(frm.lblLogTip->text(), QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(frm.lblLogTip->text(),
+                 QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
     }
 
     // Without a database the window still comes up: one error box, empty
@@ -381,11 +395,11 @@ private slots:
         if (due.date() != QDate::currentDate() || end < begin)
             QSKIP("too close to midnight");
         const QString date = due.date().toString("yyyy-MM-dd");
-        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeOnce, "", "broken", date, begin, end,
-                                           folder.Path() + "/missing.mp3", cNoLimit, cNoLimit})));
-        QVERIFY(SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeDay, "", "fine", cPlayDateDaily, begin, end,
-                                           QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), cNoLimit,
-                                           cNoLimit})));
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeOnce, "", "broken", date, begin, end,
+                                            folder.Path() + "/missing.mp3", cNoLimit, cNoLimit}));
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "fine", cPlayDateDaily, begin,
+                                            end, QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"),
+                                            cNoLimit, cNoLimit}));
         TBoxAnswerer answerer;
         TfrmMain frm;
         frm.show();
@@ -416,7 +430,8 @@ private slots:
         QVERIFY(frm.isVisible());
         QCOMPARE(answerer.Seen.size(), 1);
         QCOMPARE(answerer.Seen[0].Title, QStringLiteral("确认"));
-        QCOMPARE(answerer.Seen[0].Text, QStringLiteral("是否要关闭软件？\n\n选择【是】关闭软件，选择【否】取消操作"));
+        QCOMPARE(answerer.Seen[0].Text,
+                 QStringLiteral("是否要关闭软件？\n\n选择【是】关闭软件，选择【否】取消操作"));
         QVERIFY(frm.tmrDateTime->isActive());
         QVERIFY(frm.tmrCheckPlan->isActive());
         QVERIFY(frm.tmrShutdown->isActive());

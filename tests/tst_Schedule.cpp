@@ -1,6 +1,5 @@
 // Which plans become due when, with the clock fixed and a real database.
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "core/DataStore.h"
 #include "tests/EngineFixture.h"
 
 #include <QTest>
@@ -333,7 +332,7 @@ private slots:
         QCOMPARE(f.Errors.size(), 2);
 
         // A changed text is reported again.
-        SqlUpdate(TSql().Add("update tb_Holiday set BeginDate = ?", "2017/05/01"));
+        Store().Database.Exec(TSql().Add("update tb_Holiday set BeginDate = ?", "2017/05/01"));
         f.Schedule.GetHolidayList();
         f.TickAt(At(cMonday, "08:00:02"));
         QCOMPARE(f.Errors.size(), 3);
@@ -358,7 +357,7 @@ private slots:
         const QString id = f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00");
         f.LoadAll();
         // The table is locked out for writing by a trigger that fails.
-        SqlExec(TSql().Add(
+        Store().Database.Exec(TSql().Add(
             "create trigger t before update on tb_Plan begin select raise(abort, 'no'); end"));
         f.TickAt(At(cMonday, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList{"once"});

@@ -1,7 +1,6 @@
 // The real program in a prepared program folder: a one-time plan due a few
 // seconds after start plays and leaves its log entry.
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "core/DataStore.h"
 #include "tests/TestSupport.h"
 
 #include <QDateTime>
@@ -37,9 +36,9 @@ struct TProgram
     {
         const QDateTime due = QDateTime::currentDateTime().addSecs(ASeconds);
         const QDateTime end = due.addSecs(60);
-        SqlInsert(SqlAddPlan(TPlan{"", cPlanTypeOnce, "", AName, due.date().toString("yyyy-MM-dd"),
-                                   due.time().toString("HH:mm:ss"), end.time().toString("HH:mm:ss"),
-                                   AMusic, cNoLimit, cNoLimit}));
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeOnce, "", AName, due.date().toString("yyyy-MM-dd"),
+                                    due.time().toString("HH:mm:ss"),
+                                    end.time().toString("HH:mm:ss"), AMusic, cNoLimit, cNoLimit});
     }
     void Start(QProcess &AProcess) const
     {
@@ -56,15 +55,16 @@ struct TProgram
 QStringList Log()
 {
     QStringList entries;
-    for (auto table = SqlQuery(TSql().Add("select * from tb_Log order by ID")); !table->Eof();
-         table->Next())
+    for (auto table = Store().Database.Query(TSql().Add("select * from tb_Log order by ID"));
+         !table->Eof(); table->Next())
         entries << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
     return entries;
 }
 
 QString Status(const QString &AName)
 {
-    auto table = SqlQuery(TSql().Add("select Status from tb_Plan where PlanName = ?", AName));
+    auto table =
+        Store().Database.Query(TSql().Add("select Status from tb_Plan where PlanName = ?", AName));
     return table->Eof() ? QString() : table->FieldAsString("Status");
 }
 
@@ -183,7 +183,7 @@ private slots:
                          music,
                          cNoLimit,
                          cNoLimit};
-        QVERIFY(SqlInsert(SqlAddPlan(plan)));
+        QVERIFY(Store().Plans.AddPlan(plan));
 
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -200,18 +200,19 @@ private slots:
         QString status;
         for (int i = 0; i < 100 && status != cStatusDone; ++i) {
             QTest::qWait(200);
-            auto table = SqlQuery(SqlShowLog(false, ""));
-            if (!table->Eof())
-                logged = table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status") +
-                         ' ' + table->FieldAsString("MusicUrl");
-            status = SqlQuery(TSql().Add("select Status from tb_Plan"))->FieldAsString("Status");
+            const QList<TLogEntry> log = Store().Log.ShowLog(false, "");
+            if (!log.isEmpty())
+                logged = log[0].PlanName + ' ' + log[0].Status + ' ' + log[0].MusicUrl;
+            status = Store()
+                         .Database.Query(TSql().Add("select Status from tb_Plan"))
+                         ->FieldAsString("Status");
         }
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(logged, "smoke 'test' 成功完成 " + music);
         QCOMPARE(status, cStatusDone);
-        QCOMPARE(SqlQuery(SqlShowLog(false, ""))->RowCount(), 1);
+        QCOMPARE(int(Store().Log.ShowLog(false, "").size()), 1);
     }
 };
 

@@ -1,15 +1,14 @@
 // Days with nobody at the screen: whatever fails, every due plan plays or
 // fails on its own, is logged exactly once, and no box holds the day up.
-#include "gui/TApplication.h"
-#include "gui/ufrmMain.h"
+#include "core/DataStore.h"
 #include "engine/PowerSchedule.h"
 #include "engine/WriteQueue.h"
 #include "gui/ClockPanel.h"
-#include "platform/Exceptions.h"
 #include "gui/GridView.h"
 #include "gui/MyHelper.h"
-#include "core/SqlStatements.h"
-#include "core/SqliteHelper.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
+#include "platform/Exceptions.h"
 #include "tests/EngineFixture.h"
 
 #include <QDir>
@@ -53,7 +52,8 @@ public:
     {
         for (int i = 0; i < 100; ++i) {
             try {
-                SqlExecOrRaise(TSql().Add("update tb_Holiday set Status = Status where 0 = 1"), 0);
+                Store().Database.ExecOrRaise(
+                    TSql().Add("update tb_Holiday set Status = Status where 0 = 1"), 0);
             } catch (const ESqliteException &e) {
                 if ((e.Code() & 0xFF) == SQLITE_BUSY)
                     return true;
@@ -249,7 +249,7 @@ private slots:
         std::reverse(logged.begin(), logged.end());
         QCOMPARE(logged, entries);
         // One-time plans keep their final status.
-        auto once = SqlQuery(
+        auto once = Store().Database.Query(
             TSql().Add("select PlanName, Status from tb_Plan where PlanType = ?", cPlanTypeOnce));
         for (; !once->Eof(); once->Next()) {
             const QString name = once->FieldAsString("PlanName");
@@ -291,17 +291,17 @@ private slots:
         const QStringList files{dir + "/不存在.mp3", notMusic, music};
         for (int i = 0; i < 3; ++i) {
             const QDateTime due = first.addSecs(i);
-            QVERIFY(SqlInsert(SqlAddPlan(
+            QVERIFY(Store().Plans.AddPlan(
                 TPlan{"", cPlanTypeOnce, "", QStringLiteral("第%1节").arg(i + 1),
                       DateToStr(due.date()), TimeToStr(due.time()),
-                      TimeToStr(due.addSecs(60).time()), files[i], cNoLimit, cNoLimit})));
+                      TimeToStr(due.addSecs(60).time()), files[i], cNoLimit, cNoLimit}));
         }
         TfrmMain frm;
         frm.show();
-        QTRY_VERIFY_WITH_TIMEOUT(SqlQuery(SqlShowLog(false, ""))->RowCount() == 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 3, 15000);
         QStringList log;
-        for (auto table = SqlQuery(TSql().Add("select * from tb_Log order by ID")); !table->Eof();
-             table->Next())
+        for (auto table = Store().Database.Query(TSql().Add("select * from tb_Log order by ID"));
+             !table->Eof(); table->Next())
             log << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
         QCOMPARE(log, (QStringList{"第1节 播放失败", "第2节 播放失败", "第3节 成功完成"}));
         const QList<QMessageBox *> boxes = OpenNotices();

@@ -1,8 +1,8 @@
 // Lays out the database of a program folder: writes <folder>/Data/Data.dll
 // from the schema file when it does not exist yet, keyed with the program's
 // key (the DbKey setting of <folder>/Data/Config.ini when present).
+#include "core/Database.h"
 #include "core/IniHelper.h"
-#include "core/SqliteHelper.h"
 #include "tools/DatabaseBuilder.h"
 
 #include <QCoreApplication>

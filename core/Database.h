@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/SqliteDatabase.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The plan database, relative to the program folder.
+inline const QString cDbFile = QStringLiteral("Data/Data.dll");
+// The key the database was delivered with; the setting DbKey in section Main
+// of the configuration file overrides it.
+inline const QString cDbKeySetting = QStringLiteral("DbKey");
+inline const QString cDefaultDbKey = QStringLiteral("mub&kre");
+
+// The program folder's database file.
+QString ProgramDbFile();
+// The database key: the setting when present, the default otherwise.
+QByteArray ProgramDbKey();
+
+// The program's database connection, opened and keyed at its first statement
+// and held for the run. It is opened anew when the file on disk has been
+// replaced, removed or had its permissions changed, and after any failure,
+// so a file the user has put right is used at the next statement. Only the
+// table owners (PlanStore, HolidayStore, LogStore) send statements.
+class TDatabase
+{
+public:
+    using TKeySource = std::function<QByteArray()>;
+    explicit TDatabase(const QString &AFileName = ProgramDbFile(), TKeySource AKey = ProgramDbKey);
+    ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    // The whole result of a query. Open and query failures raise
+    // ESqliteException.
+    std::unique_ptr<TSqlTable> Query(const TSql &ASQL);
+    // True when the query returns at least one row; failures raise.
+    bool Exists(const TSql &ASQL);
+    // True when the statement ran. A failure of the statement is shown
+    // through OnError and gives false; a failure to open the file raises.
+    bool Exec(const TSql &ASQL);
+    // Runs a statement, waiting up to ABusyMs for another program's lock;
+    // any failure raises ESqliteException with the engine's result code.
+    void ExecOrRaise(const TSql &ASQL, int ABusyMs = cBusyTimeoutMs);
+    // Lets the file go; the next statement opens it again.
+    void Close();
+    const QString &FileName() const { return FFileName; }
+
+    // Where Exec shows the message of a failed statement; without one the
+    // message goes to the debug output.
+    std::function<void(const QString &AMessage)> OnError;
+
+private:
+    // The held connection, opened or opened again as needed.
+    TSqliteDatabase &Connection(int ABusyMs);
+    // Runs AWork on the connection; a failure closes it before it travels on.
+    template <typename TWork> auto Run(int ABusyMs, TWork AWork);
+
+    QString FFileName;
+    TKeySource FKey;
+    std::unique_ptr<TSqliteDatabase> FConnection;
+    QString FIdentity;
+};

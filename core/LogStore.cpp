@@ -1,0 +1,45 @@
+#include "core/LogStore.h"
+
+#include "core/Database.h"
+#include "core/RecordRows.h"
+
+QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate)
+{
+    TSql sql;
+    sql.Add(" select * ").Add(" from tb_Log ");
+    if (AToday)
+        sql.Add(" where CreateTime like ?", ATodayDate + '%');
+    sql.Add(" order by CreateTime desc ");
+    QList<TLogEntry> entries;
+    for (const QStringList &cells : RowsOf(*FDatabase.Query(sql), LogColumns()))
+        entries << LogEntryFromCells(cells);
+    return entries;
+}
+
+TSql TLogStore::AddLogStatement(const QString &ACreateTime, const TPlan &APlan,
+                                const QString &AStatus)
+{
+    return TSql()
+        .Add(" insert into tb_Log (CreateTime, ")
+        .Add(" PlanType, Status,")
+        .Add(" PlanName, PlayDate, ")
+        .Add(" BeginTime, EndTime, ")
+        .Add(" MusicUrl, ")
+        .Add(" LimitBeginDate, LimitEndDate ) ")
+        .Add(" values(?,", ACreateTime)
+        .Add("?,?,", APlan.PlanType, AStatus)
+        .Add("?,?,", APlan.PlanName, APlan.PlayDate)
+        .Add("?,?,", APlan.BeginTime, APlan.EndTime)
+        .Add("?,", APlan.MusicUrl)
+        .Add("?,?)", APlan.LimitBeginDate, APlan.LimitEndDate);
+}
+
+bool TLogStore::AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus)
+{
+    return FDatabase.Exec(AddLogStatement(ACreateTime, APlan, AStatus));
+}
+
+bool TLogStore::DeleteAllLog()
+{
+    return FDatabase.Exec(TSql().Add(" delete from tb_Log "));
+}

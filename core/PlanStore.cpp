@@ -1,0 +1,101 @@
+#include "core/PlanStore.h"
+
+#include "core/Database.h"
+#include "core/RecordRows.h"
+
+QList<TPlan> TPlanStore::Plans(const TSql &ASQL)
+{
+    QList<TPlan> plans;
+    for (const QStringList &cells : RowsOf(*FDatabase.Query(ASQL), PlanColumns()))
+        plans << PlanFromCells(cells);
+    return plans;
+}
+
+QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
+{
+    return Plans(TSql()
+                     .Add(" select * ")
+                     .Add(" from tb_Plan ")
+                     .Add(" where PlanType =?", APlanType)
+                     .Add(" and Status in('已启用','已禁用')")
+                     .Add(" order by BeginTime asc "));
+}
+
+QList<TPlan> TPlanStore::GetOncePlayingList()
+{
+    return Plans(TSql()
+                     .Add(" select * ")
+                     .Add(" from tb_Plan ")
+                     .Add(" where PlanType =?", cPlanTypeOnce)
+                     .Add(" and Status in('等待播放','正在播放')")
+                     .Add(" order by BeginTime asc "));
+}
+
+bool TPlanStore::IsExists(const QString &APlanName, const QString &APlanType)
+{
+    return FDatabase.Exists(TSql()
+                                .Add(" select PlanName ")
+                                .Add(" from tb_Plan ")
+                                .Add(" where Status in ('已启用','已禁用')")
+                                .Add(" and PlanName =?", APlanName)
+                                .Add(" and PlanType =?", APlanType));
+}
+
+bool TPlanStore::AddPlan(const TPlan &APlan)
+{
+    return FDatabase.Exec(TSql()
+                              .Add(" insert into tb_Plan ")
+                              .Add("(PlanType,       Status, ")
+                              .Add(" PlanName,       PlayDate, ")
+                              .Add(" BeginTime,      EndTime,  MusicUrl ,")
+                              .Add(" LimitBeginDate, LimitEndDate )")
+                              .Add(" values(?,'已启用',", APlan.PlanType)
+                              .Add("?,?,", APlan.PlanName, APlan.PlayDate)
+                              .Add("?,?,?,", APlan.BeginTime, APlan.EndTime, APlan.MusicUrl)
+                              .Add("?,?)", APlan.LimitBeginDate, APlan.LimitEndDate));
+}
+
+bool TPlanStore::EditPlan(const TPlan &APlan)
+{
+    return FDatabase.Exec(TSql()
+                              .Add(" update tb_Plan set ")
+                              .Add("  PlanName =?", APlan.PlanName)
+                              .Add(" ,PlayDate =?", APlan.PlayDate)
+                              .Add(" ,BeginTime =?", APlan.BeginTime)
+                              .Add(" ,EndTime =?", APlan.EndTime)
+                              .Add(" ,MusicUrl =?", APlan.MusicUrl)
+                              .Add(" ,LimitBeginDate =?", APlan.LimitBeginDate)
+                              .Add(" ,LimitEndDate=?", APlan.LimitEndDate)
+                              .Add(" where ID=?", SqlId(APlan.ID)));
+}
+
+bool TPlanStore::DeletePlans(const QString &APlanType, bool AFocusedOnly, const QString &AID)
+{
+    TSql sql;
+    sql.Add(" delete from tb_Plan ").Add(" where PlanType =?", APlanType);
+    if (AFocusedOnly)
+        sql.Add(" and ID =?", SqlId(AID));
+    return FDatabase.Exec(sql);
+}
+
+bool TPlanStore::SetAllPlansStatus(const QString &AStatus, const QString &APlanType)
+{
+    return FDatabase.Exec(TSql()
+                              .Add(" update tb_Plan set ")
+                              .Add(" Status=?", AStatus)
+                              .Add(" where Status in('已禁用','已启用') ")
+                              .Add(" and PlanType =?", APlanType));
+}
+
+TSql TPlanStore::PlanStatusStatement(const QString &AStatus, const QString &AID)
+{
+    return TSql()
+        .Add(" update tb_Plan set ")
+        .Add(" Status=?", AStatus)
+        .Add(" where ID =?", SqlId(AID));
+}
+
+bool TPlanStore::SetPlanStatusById(const QString &AStatus, const QString &AID)
+{
+    return FDatabase.Exec(PlanStatusStatement(AStatus, AID));
+}

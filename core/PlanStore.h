@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/PlanRecords.h"
+#include "core/SqliteDatabase.h"
+
+#include <QList>
+
+class TDatabase;
+
+// The owner of tb_Plan: every statement on the plans. Reads raise
+// ESqliteException; writes give false once the database has shown why
+// (a file that cannot be opened raises).
+class TPlanStore
+{
+public:
+    explicit TPlanStore(TDatabase &ADatabase) : FDatabase(ADatabase) {}
+
+    // One plan kind's grid: enabled and disabled plans by begin time.
+    QList<TPlan> GetPlanList(const QString &APlanType);
+    // One-time plans left waiting or playing, by begin time.
+    QList<TPlan> GetOncePlayingList();
+    // A plan name already used by an enabled or disabled plan of the type.
+    bool IsExists(const QString &APlanName, const QString &APlanType);
+
+    // A new plan, enabled.
+    bool AddPlan(const TPlan &APlan);
+    // A changed plan (name, dates, times, music, range) by APlan.ID.
+    bool EditPlan(const TPlan &APlan);
+    // The plan with AID of the type (AFocusedOnly), or every plan of the type.
+    bool DeletePlans(const QString &APlanType, bool AFocusedOnly, const QString &AID = QString());
+    // Enables or disables every enabled or disabled plan of the type.
+    bool SetAllPlansStatus(const QString &AStatus, const QString &APlanType);
+    // One plan's status by its ID.
+    bool SetPlanStatusById(const QString &AStatus, const QString &AID);
+    // The same write as a statement, for writes that may have to wait.
+    static TSql PlanStatusStatement(const QString &AStatus, const QString &AID);
+
+private:
+    QList<TPlan> Plans(const TSql &ASQL);
+    TDatabase &FDatabase;
+};

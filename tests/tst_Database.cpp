@@ -1,0 +1,458 @@
+// The database connection and the owners of the three tables, over a real
+// encrypted file in a temporary program folder.
+#include "core/DataStore.h"
+#include "platform/Exceptions.h"
+#include "tests/TestSupport.h"
+#include "tools/DatabaseBuilder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTest>
+#include <functional>
+#include <sqlcipher/sqlite3.h>
+#include <thread>
+
+using TStoreOperation = std::function<void(TDataStore &)>;
+Q_DECLARE_METATYPE(TStoreOperation)
+
+namespace {
+
+TPlan SamplePlan(const QString &AName)
+{
+    return TPlan{QString(),
+                 cPlanTypeDay,
+                 cStatusEnabled,
+                 AName,
+                 cPlayDateDaily,
+                 QStringLiteral("08:00:00"),
+                 QStringLiteral("08:45:00"),
+                 QStringLiteral("/music/bell.mp3"),
+                 cNoLimit,
+                 cNoLimit};
+}
+
+QByteArray FileHash(const QString &AFile)
+{
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// The program's database with what its Exec would show in a box collected.
+struct TSinkStore : TDataStore
+{
+    QStringList Messages;
+    TSinkStore()
+    {
+        Database.OnError = [this](const QString &AMsg) { Messages << AMsg; };
+    }
+};
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oddValuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("single quote") << QStringLiteral("Tom's bell");
+        QTest::newRow("quotes and backslash") << QStringLiteral("a\"b'c\\d''");
+        QTest::newRow("sql text") << QStringLiteral("x'); delete from tb_Plan; --");
+        QTest::newRow("like wildcards") << QStringLiteral("50% _off_");
+        QTest::newRow("chinese and emoji") << QStringLiteral("上课铃 🔔 、【】");
+        QTest::newRow("line breaks and tab") << QStringLiteral("a\r\nb\tc");
+        QTest::newRow("question mark") << QStringLiteral("why?");
+    }
+    void oddValuesRoundTrip()
+    {
+        QFETCH(QString, name);
+        TProgramFolder folder;
+        TSinkStore store;
+        TPlan plan = SamplePlan(name);
+        plan.MusicUrl = QStringLiteral("/home/user/音乐/") + name + QStringLiteral(".mp3");
+        QVERIFY(store.Plans.AddPlan(plan));
+        const QList<TPlan> plans = store.Plans.GetPlanList(cPlanTypeDay);
+        QCOMPARE(plans.size(), 1);
+        QCOMPARE(plans[0].PlanName, name);
+        QCOMPARE(plans[0].MusicUrl, plan.MusicUrl);
+        QCOMPARE(plans[0].Status, cStatusEnabled);
+        QVERIFY(store.Plans.IsExists(name, cPlanTypeDay));
+        QVERIFY(!store.Plans.IsExists(name, cPlanTypeWeek));
+        QVERIFY(store.Messages.isEmpty());
+    }
+
+    void fieldsAndIds()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        QVERIFY(store.Plans.AddPlan(SamplePlan("a")));
+        QVERIFY(store.Plans.AddPlan(SamplePlan("b")));
+        auto table = store.Database.Query(TSql().Add("select * from tb_Plan order by ID"));
+        QCOMPARE(table->RowCount(), 2);
+        // Column names are found regardless of case; IDs come back as text.
+        QCOMPARE(table->FieldAsString("planname"), QStringLiteral("a"));
+        QCOMPARE(table->FieldAsString("id"), QStringLiteral("1"));
+        table->Next();
+        QCOMPARE(table->FieldAsString("ID"), QStringLiteral("2"));
+        table->Next();
+        QVERIFY(table->Eof());
+        QVERIFY_THROWS_EXCEPTION(ESqliteException, table->FieldAsString("ID"));
+
+        // An ID text picks its row; a status change by ID leaves the other.
+        QVERIFY(store.Plans.SetPlanStatusById(cStatusDisabled, "2"));
+        const QList<TPlan> plans = store.Plans.GetPlanList(cPlanTypeDay);
+        QCOMPARE(plans[0].ID, QStringLiteral("1"));
+        QCOMPARE(plans[0].Status, cStatusEnabled);
+        QCOMPARE(plans[1].Status, cStatusDisabled);
+    }
+
+    void emptyResult()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        auto table = store.Database.Query(TSql().Add("select * from tb_Holiday"));
+        QCOMPARE(table->RowCount(), 0);
+        QVERIFY(table->Eof());
+        QVERIFY_THROWS_EXCEPTION(ESqliteException, table->FieldAsString("ID"));
+        QVERIFY(store.Holidays.GetHolidayList().isEmpty());
+        QVERIFY(!store.Holidays.IsHolidayExists("x"));
+    }
+
+    void nullFieldIsEmptyText()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        QVERIFY(
+            store.Database.Exec(TSql().Add("insert into tb_Holiday (HolidayName) values(?)", "x")));
+        const QList<THoliday> holidays = store.Holidays.GetHolidayList();
+        QCOMPARE(holidays.size(), 1);
+        QCOMPARE(holidays[0].BeginDate, QString());
+        QCOMPARE(holidays[0].HolidayName, QStringLiteral("x"));
+    }
+
+    void operations_data()
+    {
+        QTest::addColumn<TStoreOperation>("operation");
+        const TPlan plan = SamplePlan("p");
+        const THoliday holiday{"1", cStatusEnabled, "h", "2017-10-01", "2017-10-07"};
+        QTest::newRow("GetPlanList")
+            << TStoreOperation([](TDataStore &S) { S.Plans.GetPlanList(cPlanTypeOnce); });
+        QTest::newRow("GetOncePlayingList")
+            << TStoreOperation([](TDataStore &S) { S.Plans.GetOncePlayingList(); });
+        QTest::newRow("GetHolidayList")
+            << TStoreOperation([](TDataStore &S) { S.Holidays.GetHolidayList(); });
+        QTest::newRow("ShowLog today")
+            << TStoreOperation([](TDataStore &S) { S.Log.ShowLog(true, "2017-05-01"); });
+        QTest::newRow("ShowLog all")
+            << TStoreOperation([](TDataStore &S) { S.Log.ShowLog(false, ""); });
+        QTest::newRow("AddLog") << TStoreOperation([plan](TDataStore &S) {
+            QVERIFY(S.Log.AddLog("2017-05-01 08:00:00", plan, cStatusDone));
+        });
+        QTest::newRow("DeleteAllLog")
+            << TStoreOperation([](TDataStore &S) { QVERIFY(S.Log.DeleteAllLog()); });
+        QTest::newRow("IsExists") << TStoreOperation(
+            [](TDataStore &S) { S.Plans.IsExists("p", cPlanTypeDay); });
+        QTest::newRow("AddPlan") << TStoreOperation(
+            [plan](TDataStore &S) { QVERIFY(S.Plans.AddPlan(plan)); });
+        QTest::newRow("EditPlan") << TStoreOperation(
+            [plan](TDataStore &S) { QVERIFY(S.Plans.EditPlan(plan)); });
+        QTest::newRow("IsHolidayExists")
+            << TStoreOperation([](TDataStore &S) { S.Holidays.IsHolidayExists("h"); });
+        QTest::newRow("AddHoliday") << TStoreOperation(
+            [holiday](TDataStore &S) { QVERIFY(S.Holidays.AddHoliday(holiday)); });
+        QTest::newRow("EditHoliday") << TStoreOperation(
+            [holiday](TDataStore &S) { QVERIFY(S.Holidays.EditHoliday(holiday)); });
+        QTest::newRow("DeletePlans one") << TStoreOperation(
+            [](TDataStore &S) { QVERIFY(S.Plans.DeletePlans(cPlanTypeDay, true, "3")); });
+        QTest::newRow("DeletePlans all") << TStoreOperation(
+            [](TDataStore &S) { QVERIFY(S.Plans.DeletePlans(cPlanTypeDay, false)); });
+        QTest::newRow("DeleteHolidays one") << TStoreOperation(
+            [](TDataStore &S) { QVERIFY(S.Holidays.DeleteHolidays(true, "3")); });
+        QTest::newRow("DeleteHolidays all")
+            << TStoreOperation([](TDataStore &S) { QVERIFY(S.Holidays.DeleteHolidays(false)); });
+        QTest::newRow("SetAllPlansStatus") << TStoreOperation([](TDataStore &S) {
+            QVERIFY(S.Plans.SetAllPlansStatus(cStatusEnabled, cPlanTypeDay));
+        });
+        QTest::newRow("SetPlanStatusById") << TStoreOperation(
+            [](TDataStore &S) { QVERIFY(S.Plans.SetPlanStatusById(cStatusWaiting, "3")); });
+        QTest::newRow("SetHolidayStatus one") << TStoreOperation(
+            [](TDataStore &S) { QVERIFY(S.Holidays.SetHolidayStatus(true, true, "3")); });
+        QTest::newRow("SetHolidayStatus all") << TStoreOperation(
+            [](TDataStore &S) { QVERIFY(S.Holidays.SetHolidayStatus(false, false)); });
+    }
+    // Every operation of the table owners runs against the real tables,
+    // twice on the held connection (its statement kept from the first run).
+    void operations()
+    {
+        QFETCH(TStoreOperation, operation);
+        TProgramFolder folder;
+        TSinkStore store;
+        for (int run = 0; run < 2; ++run) {
+            operation(store);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(store.Messages.isEmpty(), qPrintable(store.Messages.join('\n')));
+    }
+
+    // The statements handed to the write queue are text lines ended by CR LF
+    // with one bound value per placeholder.
+    void statementsForLaterWrites()
+    {
+        const TSql status = TPlanStore::PlanStatusStatement(cStatusDone, "7");
+        QCOMPARE(status.Text(),
+                 QStringLiteral(" update tb_Plan set \r\n Status=?\r\n where ID =?\r\n"));
+        QCOMPARE(status.Params(), QVariantList({cStatusDone, 7LL}));
+        const TSql log =
+            TLogStore::AddLogStatement("2017-05-01 08:00:00", SamplePlan("p"), cStatusDone);
+        QCOMPARE(log.Text().count("\r\n"), 12);
+        QCOMPARE(log.Text().count('?'), log.Params().size());
+    }
+
+    void showLogMatchesToday()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        const TPlan plan = SamplePlan("p");
+        QVERIFY(store.Log.AddLog("2017-05-01 08:00:00", plan, cStatusDone));
+        QVERIFY(store.Log.AddLog("2017-05-01 09:00:00", plan, cStatusUserStopped));
+        QVERIFY(store.Log.AddLog("2017-05-02 08:00:00", plan, cStatusDone));
+        const QList<TLogEntry> today = store.Log.ShowLog(true, "2017-05-01");
+        QCOMPARE(today.size(), 2);
+        QCOMPARE(today[0].CreateTime, QStringLiteral("2017-05-01 09:00:00"));
+        QCOMPARE(today[0].Status, cStatusUserStopped);
+        QCOMPARE(store.Log.ShowLog(false, "").size(), 3);
+        QVERIFY(store.Log.DeleteAllLog());
+        QCOMPARE(store.Log.ShowLog(false, "").size(), 0);
+    }
+
+    // The connection is held: a file replaced on disk (a backup put back) is
+    // read at the next statement, a file removed is not recreated, and a
+    // failure lets the connection go so the next statement opens it afresh.
+    void heldConnectionFollowsTheFile()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        QVERIFY(store.Plans.AddPlan(SamplePlan("before")));
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
+
+        // Another copy of the database, with other rows, moved into place.
+        const QString copy = folder.DataPath() + "/Copy.dll";
+        QCOMPARE(BuildDatabase(copy, SchemaText(), cDefaultDbKey.toUtf8()), TBuildResult::Created);
+        {
+            TDataStore other(copy, [] { return cDefaultDbKey.toUtf8(); });
+            QVERIFY(other.Plans.AddPlan(SamplePlan("restored 1")));
+            QVERIFY(other.Plans.AddPlan(SamplePlan("restored 2")));
+        }
+        QVERIFY(QFile::remove(folder.DbFile()));
+        QVERIFY(QFile::rename(copy, folder.DbFile()));
+        QList<TPlan> plans = store.Plans.GetPlanList(cPlanTypeDay);
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(plans[0].PlanName, QStringLiteral("restored 1"));
+
+        // Removed: the next statement fails to open it and creates nothing.
+        QVERIFY(QFile::rename(folder.DbFile(), copy));
+        QVERIFY_THROWS_EXCEPTION(ESqliteException, store.Plans.GetPlanList(cPlanTypeDay));
+        QVERIFY(!QFile::exists(folder.DbFile()));
+        // Back again: the next statement opens it.
+        QVERIFY(QFile::rename(copy, folder.DbFile()));
+        QVERIFY(store.Plans.AddPlan(SamplePlan("after")));
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 3);
+
+        // A wrong key fails; once the setting is put right the same
+        // connection object works again.
+        store.Database.Close();
+        folder.WriteConfig("[Main]\nDbKey=wrong key\n");
+        QVERIFY_THROWS_EXCEPTION(ESqliteException, store.Plans.GetPlanList(cPlanTypeDay));
+        folder.WriteConfig("[Main]\n");
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 3);
+        QVERIFY(store.Messages.isEmpty());
+    }
+
+    // Without the key the file is no database; with a wrong key the first
+    // statement fails with code 26.
+    void encryption()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        QVERIFY(store.Plans.AddPlan(SamplePlan("secret plan name")));
+        QFile raw(folder.DbFile());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QVERIFY(!bytes.startsWith("SQLite format 3"));
+        QVERIFY(!bytes.contains("secret plan name"));
+        QVERIFY(!bytes.contains("tb_Plan"));
+
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(folder.DbFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr),
+                 SQLITE_NOTADB);
+        sqlite3_close(db);
+
+        folder.WriteConfig("[Main]\nDbKey=wrong key\n");
+        TSinkStore wrongKey;
+        const TSql sql =
+            TSql().Add(" select * ").Add(" from tb_Holiday ").Add(" order by BeginDate asc ");
+        try {
+            wrongKey.Holidays.GetHolidayList();
+            QFAIL("a wrong key read the database");
+        } catch (const ESqliteException &e) {
+            QCOMPARE(e.Code(), 26);
+            QVERIFY2(e.Message().startsWith("Error executing SQL.\rError [26]: File opened that is "
+                                            "not a database file.\r\"" +
+                                            sql.Text() + "\": "),
+                     qPrintable(e.Message()));
+            QVERIFY(!e.Message().contains("wrong key"));
+        }
+    }
+
+    // The key comes from the setting when the file holds one.
+    void keyFromSetting()
+    {
+        TProgramFolder folder(false);
+        folder.BuildDatabase("another key");
+        folder.WriteConfig("[Main]\nDbKey=another key\n");
+        TSinkStore store;
+        QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<bool>("withDataFolder");
+        QTest::newRow("no Data folder") << false;
+        QTest::newRow("no database file") << true;
+    }
+    // A missing database raises from reads and writes alike, shows no box of
+    // its own, and no file is created in its place.
+    void openFailures()
+    {
+        QFETCH(bool, withDataFolder);
+        TProgramFolder folder(false, withDataFolder);
+        TSinkStore store;
+        const QString expected =
+            QStringLiteral("Failed to open database \"%1\" : unable to open database file")
+                .arg(folder.DbFile());
+        try {
+            store.Holidays.GetHolidayList();
+            QFAIL("a missing database was read");
+        } catch (const ESqliteException &e) {
+            QCOMPARE(e.Message(), expected);
+        }
+        QVERIFY_THROWS_EXCEPTION(ESqliteException, store.Holidays.IsHolidayExists("x"));
+        QVERIFY_THROWS_EXCEPTION(ESqliteException, store.Log.DeleteAllLog());
+        QVERIFY(store.Messages.isEmpty());
+        QVERIFY(!QFile::exists(folder.DbFile()));
+    }
+
+    void existsRaisesOnFailingQuery()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        QVERIFY_THROWS_EXCEPTION(
+            ESqliteException,
+            store.Database.Exists(TSql().Add(" select * ").Add(" from tb_Missing ")));
+    }
+
+    void execReportsAndReturnsFalse()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        auto &sink = store;
+        QVERIFY(!store.Database.Exec(TSql().Add(" delete from tb_Missing ")));
+        QCOMPARE(sink.Messages.size(), 1);
+        QVERIFY2(sink.Messages[0].startsWith(
+                     "Error executing SQL.\rError [1]: SQL error or missing database.\r"),
+                 qPrintable(sink.Messages[0]));
+        QVERIFY(sink.Messages[0].endsWith("no such table: tb_Missing"));
+
+        // An update that matches no row is no failure.
+        QVERIFY(store.Plans.SetPlanStatusById(cStatusEnabled, "999"));
+        QVERIFY(store.Plans.DeletePlans(cPlanTypeOnce, true, "999"));
+        QCOMPARE(sink.Messages.size(), 1);
+
+        // A focused row whose ID cell is empty picks no row at all.
+        QVERIFY(store.Plans.AddPlan(SamplePlan("kept")));
+        QVERIFY(store.Plans.DeletePlans(cPlanTypeDay, true, ""));
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
+    }
+
+    // A lock held for a moment by another connection is waited for; one
+    // held longer fails at once with the layer's message, since the wait
+    // would freeze the window.
+    void lockedDatabase_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("brief lock") << cBusyTimeoutMs / 3 << true;
+        QTest::newRow("long lock") << 1500 << false;
+    }
+    void lockedDatabase()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(bool, succeeds);
+        TProgramFolder folder;
+        TSinkStore store;
+        auto &sink = store;
+        // The held connection is open before the other program takes its lock.
+        QCOMPARE(store.Log.ShowLog(false, "").size(), 0);
+        const QByteArray path = folder.DbFile().toUtf8();
+        std::atomic<bool> locked{false};
+        std::thread holder([&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const QByteArray key = cDefaultDbKey.toUtf8();
+            sqlite3_key(db, key.constData(), int(key.size()));
+            sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        while (!locked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool ran = store.Log.AddLog("2017-05-01 08:00:00", SamplePlan("p"), cStatusDone);
+        holder.join();
+        QCOMPARE(ran, succeeds);
+        if (succeeds) {
+            QVERIFY(sink.Messages.isEmpty());
+            QCOMPARE(store.Log.ShowLog(false, "").size(), 1);
+        } else {
+            QCOMPARE(sink.Messages.size(), 1);
+            QVERIFY2(sink.Messages[0].contains("Error [5]: The database file is locked"),
+                     qPrintable(sink.Messages[0]));
+        }
+    }
+
+    // The build writes a database only where none is; an existing file, even
+    // one that is no database, is kept byte for byte.
+    void builderKeepsExistingFile()
+    {
+        TProgramFolder folder;
+        TSinkStore store;
+        QVERIFY(store.Plans.AddPlan(SamplePlan("kept")));
+        const QByteArray before = FileHash(folder.DbFile());
+        QCOMPARE(BuildDatabase(folder.DbFile(), SchemaText(), "mub&kre"), TBuildResult::Kept);
+        QCOMPARE(FileHash(folder.DbFile()), before);
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
+
+        const QString other = folder.DataPath() + "/Other.dll";
+        {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a database");
+        }
+        QCOMPARE(BuildDatabase(other, SchemaText(), "mub&kre"), TBuildResult::Kept);
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a database"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_Database.moc"
