@@ -32,19 +32,9 @@ void TPowerSchedule::GetSetting()
 
 void TPowerSchedule::tmrShutdownTimer()
 {
-    const QDateTime current = Now();
-    const QTime time = current.time();
-    // The second of the last tick: nothing to do, and no conversion through
-    // the time zone needed.
-    if (FLastChecked.isValid() && FLastChecked.date() == current.date() &&
-        FLastChecked.time() == QTime(time.hour(), time.minute(), time.second()))
-        return;
-    const QDateTime now = WholeSecond(current);
-    const QList<QDateTime> seconds = SecondsToCheck(FLastChecked, now);
-    // Set before asking: the question runs its own event loop, in which this
-    // timer keeps ticking.
-    FLastChecked = now;
-    for (const QDateTime &second : seconds)
+    // The ticker moves on before anything is asked, so a tick that comes
+    // while the question is open does not examine the same second again.
+    for (const QDateTime &second : FTicker.Take(Clock()))
         CheckSecond(TimeToStr(second.time()));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SecondTicker.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -51,5 +53,5 @@ private:
     // Runs the first step and asks its question; the rest follow the answer.
     void RunSteps(QList<TStep> ASteps);
 
-    QDateTime FLastChecked;
+    TSecondTicker FTicker;
 };

@@ -1,6 +1,7 @@
 #include "engine/Schedule.h"
 
 #include "core/DataStore.h"
+#include "core/DueRules.h"
 #include "core/FormatHelper.h"
 #include "core/StringHelper.h"
 #include "engine/GridFill.h"
@@ -16,17 +17,6 @@ namespace {
 constexpr int cYieldEveryMs = 10;
 
 const QString cKindHoliday = QStringLiteral("节假日");
-const QString cFieldBeginDate = QStringLiteral("开始日期");
-const QString cFieldEndDate = QStringLiteral("结束日期");
-const QString cFieldLimitBeginDate = QStringLiteral("开始限制日期");
-const QString cFieldLimitEndDate = QStringLiteral("结束限制日期");
-
-// An enabled plan row whose begin time is ANowTime.
-bool IsDueAt(const TGridModel *AGrid, int ARow, const QString &ANowTime)
-{
-    return AGrid->CellText(PlanCell::BeginTime, ARow) == ANowTime &&
-           AGrid->CellText(PlanCell::Status, ARow) == cStatusEnabled;
-}
 
 } // namespace
 
@@ -117,28 +107,14 @@ void TScheduler::ApplyStatus(TVirtualTreeAdapter *AFVST, const QString &AID, con
 void TScheduler::tmrCheckPlanTimer()
 {
     // A second already examined is examined again only when a grid has
-    // changed since (a plan added or enabled, the queue moved on). Two of
-    // three ticks end here, on the plain system time, before any reading of
-    // the local time.
-    const qint64 epochSecond = EpochSecond();
+    // changed since (a plan added or enabled, the queue moved on).
     const TRevisions revisions = GridRevisions();
-    if (revisions == FCheckedRevisions && epochSecond == FCheckedEpochSecond)
+    const QList<QDateTime> seconds = FTicker.Take(Clock(), revisions != FCheckedRevisions);
+    if (seconds.isEmpty())
         return;
-    const QDateTime current = Now();
-    const QTime time = current.time();
-    if (revisions == FCheckedRevisions && FLastChecked.isValid() &&
-        FLastChecked.date() == current.date() &&
-        FLastChecked.time() == QTime(time.hour(), time.minute(), time.second())) {
-        FCheckedEpochSecond = epochSecond;
-        return;
-    }
-    const QDateTime now = WholeSecond(current);
-    const QList<QDateTime> seconds = SecondsToCheck(FLastChecked, now);
     // Set before the scans: a tick that runs while a scan lets events run
     // (or while a message box is open) goes on from here.
-    FLastChecked = now;
     FCheckedRevisions = revisions;
-    FCheckedEpochSecond = epochSecond;
     for (const QDateTime &second : seconds)
         CheckPlans(second);
     FlushErrors();
@@ -175,54 +151,19 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
         return FHolidayAnswer;
     FHolidayDate = AToday;
     FHolidayRevision = model->Revision();
-    FHolidayAnswer = false;
-    TVirtualTreeAdapter *grid = FGrids.Holiday;
-    for (int row = 0; row < grid->RowCount(); ++row) {
-        if (grid->GetCell(HolidayCell::Status, row) != cStatusEnabled)
-            continue;
-        const QString key = QStringLiteral("H") + grid->GetCell(HolidayCell::ID, row);
-        const QString name = grid->GetCell(HolidayCell::HolidayName, row);
-        const QString beginText = grid->GetCell(HolidayCell::BeginDate, row);
-        const QDate begin = TryStrToDate(beginText);
-        if (!begin.isValid()) {
-            ReportBadDate(key, cKindHoliday, name, cFieldBeginDate, beginText);
-            continue;
-        }
-        if (AToday < begin)
-            continue;
-        const QString endText = grid->GetCell(HolidayCell::EndDate, row);
-        const QDate end = TryStrToDate(endText);
-        if (!end.isValid()) {
-            ReportBadDate(key, cKindHoliday, name, cFieldEndDate, endText);
-            continue;
-        }
-        if (AToday > end)
-            continue;
-        FHolidayAnswer = true;
-        break;
+    QList<THoliday> holidays;
+    for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
+        QStringList cells;
+        for (int c = HolidayCell::ID; c < HolidayCell::Count; ++c)
+            cells << FGrids.Holiday->GetCell(c, row);
+        holidays << HolidayFromCells(cells);
     }
+    FHolidayAnswer =
+        IsHoliday(holidays, AToday, [this](const THoliday &AHoliday, const TDateFault &AFault) {
+            ReportBadDate(QStringLiteral("H") + AHoliday.ID, cKindHoliday, AHoliday.HolidayName,
+                          AFault);
+        });
     return FHolidayAnswer;
-}
-
-bool TScheduler::PlanAppliesOn(const TPlan &APlan, const QDate &AToday)
-{
-    if (APlan.LimitBeginDate == cNoLimit)
-        return true;
-    const QString key = QStringLiteral("P") + APlan.PlanType + APlan.ID;
-    const QDate begin = TryStrToDate(APlan.LimitBeginDate);
-    if (!begin.isValid()) {
-        ReportBadDate(key, APlan.PlanType, APlan.PlanName, cFieldLimitBeginDate,
-                      APlan.LimitBeginDate);
-        return false;
-    }
-    if (AToday < begin)
-        return false;
-    const QDate end = TryStrToDate(APlan.LimitEndDate);
-    if (!end.isValid()) {
-        ReportBadDate(key, APlan.PlanType, APlan.PlanName, cFieldLimitEndDate, APlan.LimitEndDate);
-        return false;
-    }
-    return AToday <= end;
 }
 
 QList<int> TScheduler::RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime)
@@ -237,17 +178,27 @@ QList<int> TScheduler::RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, co
     return AIndex.Rows.value(ATime);
 }
 
+bool TScheduler::IsDue(const TPlan &APlan, const QDateTime &ASecond)
+{
+    TDateFault fault;
+    if (IsPlanDue(APlan, ASecond, false, &fault))
+        return true;
+    if (!fault.Field.isEmpty())
+        ReportBadDate(QStringLiteral("P") + APlan.PlanType + APlan.ID, APlan.PlanType,
+                      APlan.PlanName, fault);
+    return false;
+}
+
 void TScheduler::CheckOncePlans(const QDateTime &ASecond)
 {
-    const QString nowDate = DateToStr(ASecond.date());
-    const QString nowTime = TimeToStr(ASecond.time());
     // Every plan moved reloads the grid; the scan goes through the rows as
     // they stood when it began, so no row is skipped or seen twice.
-    const TGridModel *grid = FGrids.Once->Tree();
     QList<TPlan> plans;
-    for (const int row : RowsAt(FGrids.Once, FOnceIndex, nowTime))
-        if (IsDueAt(grid, row, nowTime) && grid->CellText(PlanCell::PlayDate, row) == nowDate)
-            plans << LoadCurrentPlan(FGrids.Once, row);
+    for (const int row : RowsAt(FGrids.Once, FOnceIndex, TimeToStr(ASecond.time()))) {
+        const TPlan plan = LoadCurrentPlan(FGrids.Once, row);
+        if (IsDue(plan, ASecond))
+            plans << plan;
+    }
     for (const TPlan &plan : plans) {
         const bool stored = SetPlanStatusById(cPlanTypeOnce, FGrids.Once, plan.ID, cStatusWaiting);
         QueueDue(plan, ASecond);
@@ -259,48 +210,33 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
 
 void TScheduler::CheckDayPlans(const QDateTime &ASecond)
 {
-    const QString nowTime = TimeToStr(ASecond.time());
-    QElapsedTimer sinceYield;
-    sinceYield.start();
-    for (const int row : RowsAt(FGrids.Day, FDayIndex, nowTime)) {
-        if (ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
-            ProcessMessages();
-            sinceYield.restart();
-        }
-        // Checked again after the events ran: a grid reloaded meanwhile may
-        // be shorter, and rows past its end read as empty.
-        if (!IsDueAt(FGrids.Day->Tree(), row, nowTime))
-            continue;
-        const TPlan plan = LoadCurrentPlan(FGrids.Day, row);
-        if (PlanAppliesOn(plan, ASecond.date()))
-            QueueDue(plan, ASecond);
-    }
+    CheckRepeatingPlans(FGrids.Day, FDayIndex, ASecond);
 }
 
 void TScheduler::CheckWeekPlans(const QDateTime &ASecond)
 {
-    const QString nowTime = TimeToStr(ASecond.time());
-    const QString weekday = WeekdayCharOf(ASecond.date());
-    for (const int row : RowsAt(FGrids.Week, FWeekIndex, nowTime)) {
-        if (!IsDueAt(FGrids.Week->Tree(), row, nowTime))
-            continue;
-        const TPlan plan = LoadCurrentPlan(FGrids.Week, row);
-        if (plan.PlayDate.contains(weekday) && PlanAppliesOn(plan, ASecond.date()))
-            QueueDue(plan, ASecond);
-    }
+    CheckRepeatingPlans(FGrids.Week, FWeekIndex, ASecond);
 }
 
 void TScheduler::CheckMonthPlans(const QDateTime &ASecond)
 {
-    const QString nowTime = TimeToStr(ASecond.time());
-    // The day of the month without a leading zero, as the play date holds it.
-    const QString dayNum = QString::number(ASecond.date().day());
-    for (const int row : RowsAt(FGrids.Month, FMonthIndex, nowTime)) {
-        if (!IsDueAt(FGrids.Month->Tree(), row, nowTime))
-            continue;
-        const TPlan plan = LoadCurrentPlan(FGrids.Month, row);
-        const QString day = TextBetween(plan.PlayDate, cMonthPrefix, cMonthSuffix).trimmed();
-        if (day == dayNum && PlanAppliesOn(plan, ASecond.date()))
+    CheckRepeatingPlans(FGrids.Month, FMonthIndex, ASecond);
+}
+
+void TScheduler::CheckRepeatingPlans(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex,
+                                     const QDateTime &ASecond)
+{
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    for (const int row : RowsAt(AGrid, AIndex, TimeToStr(ASecond.time()))) {
+        if (ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
+            ProcessMessages();
+            sinceYield.restart();
+        }
+        // Read after the events ran: a grid reloaded meanwhile may be
+        // shorter, and rows past its end read as empty, which is never due.
+        const TPlan plan = LoadCurrentPlan(AGrid, row);
+        if (IsDue(plan, ASecond))
             QueueDue(plan, ASecond);
     }
 }
@@ -339,8 +275,10 @@ bool TScheduler::AddToPlayingList(const TPlan &APlan)
 }
 
 void TScheduler::ReportBadDate(const QString &ARowKey, const QString &AKind, const QString &AName,
-                               const QString &AField, const QString &AText)
+                               const TDateFault &AFault)
 {
+    const QString &AField = AFault.Field;
+    const QString &AText = AFault.Text;
     // Reported once per row, field and text: a row that stays wrong is not
     // reported again on every tick, and the other rows go on.
     const QString key = ARowKey + QChar(0x1F) + AField;

@@ -2,6 +2,7 @@
 
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
+#include "core/SecondTicker.h"
 
 #include <array>
 
@@ -13,6 +14,7 @@
 
 struct TDataStore;
 class TWriteQueue;
+struct TDateFault;
 
 // A row whose date cannot be read: its kind and name, the field and the text.
 inline const QString cMsgBadDate =
@@ -61,9 +63,6 @@ public:
     void CheckDayPlans(const QDateTime &ASecond);
     void CheckWeekPlans(const QDateTime &ASecond);
     void CheckMonthPlans(const QDateTime &ASecond);
-    // Whether a repeating plan's date range lets it play on AToday. A range
-    // date that cannot be read keeps the plan silent and is reported.
-    bool PlanAppliesOn(const TPlan &APlan, const QDate &AToday);
     // Appends APlan to the playing list as waiting, unless a row of the same
     // type and name is there. True when appended.
     bool AddToPlayingList(const TPlan &APlan);
@@ -88,21 +87,26 @@ private:
     TRevisions GridRevisions() const;
 
     QList<int> RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime);
+    // The walk of the daily, weekly and monthly grids: the rows of ASecond
+    // that are due are queued.
+    void CheckRepeatingPlans(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex,
+                             const QDateTime &ASecond);
+    // The due rules for a plan row; a date it cannot read is reported.
+    bool IsDue(const TPlan &APlan, const QDateTime &ASecond);
 
     // Queues a plan due at ASecond, once per plan and due second.
     void QueueDue(const TPlan &APlan, const QDateTime &ASecond);
     // Shows AStatus for the plan AID in its grid without reading the database.
     static void ApplyStatus(TVirtualTreeAdapter *AFVST, const QString &AID, const QString &AStatus);
     void ReportBadDate(const QString &ARowKey, const QString &AKind, const QString &AName,
-                       const QString &AField, const QString &AText);
+                       const TDateFault &AFault);
     void FlushErrors();
 
     TGrids FGrids;
     TDataStore &FStore;
     TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
-    QDateTime FLastChecked;
+    TSecondTicker FTicker;
     TRevisions FCheckedRevisions{};
-    qint64 FCheckedEpochSecond = -1;
     QSet<QString> FQueued;
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;

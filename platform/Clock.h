@@ -50,11 +50,3 @@ inline qint64 EpochSecond()
 {
     return Clock().EpochSecond();
 }
-
-// ATime without its milliseconds.
-QDateTime WholeSecond(const QDateTime &ATime);
-// The whole seconds a once-a-second check examines at ANow (a whole
-// second), when it last examined ALastChecked: the seconds in between too,
-// in order, if the last check was earlier the same day and at most a minute
-// ago (a late tick); only ANow after a longer gap (sleep, a clock change).
-QList<QDateTime> SecondsToCheck(const QDateTime &ALastChecked, const QDateTime &ANow);

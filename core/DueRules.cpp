@@ -1,0 +1,75 @@
+#include "core/DueRules.h"
+
+#include "core/FormatHelper.h"
+#include "core/StringHelper.h"
+
+namespace {
+
+// Whether ADate lies from ABegin to AEnd, both included, reading the texts
+// only as far as the answer needs them.
+bool InRange(const QString &ABegin, const QString &AEnd, const QDate &ADate,
+             const QString &ABeginField, const QString &AEndField, TDateFault *AFault)
+{
+    const QDate begin = TryStrToDate(ABegin);
+    if (!begin.isValid()) {
+        if (AFault)
+            *AFault = {ABeginField, ABegin};
+        return false;
+    }
+    if (ADate < begin)
+        return false;
+    const QDate end = TryStrToDate(AEnd);
+    if (!end.isValid()) {
+        if (AFault)
+            *AFault = {AEndField, AEnd};
+        return false;
+    }
+    return ADate <= end;
+}
+
+// The kind's own day rule, without the date range.
+bool KindPlaysOn(const TPlan &APlan, const QDate &ADate)
+{
+    if (APlan.PlanType == cPlanTypeOnce)
+        return APlan.PlayDate == DateToStr(ADate);
+    if (APlan.PlanType == cPlanTypeDay)
+        return true;
+    if (APlan.PlanType == cPlanTypeWeek)
+        return APlan.PlayDate.contains(WeekdayCharOf(ADate));
+    if (APlan.PlanType == cPlanTypeMonth)
+        // The day of the month without a leading zero, as the play date
+        // holds it.
+        return TextBetween(APlan.PlayDate, cMonthPrefix, cMonthSuffix).trimmed() ==
+               QString::number(ADate.day());
+    return false;
+}
+
+} // namespace
+
+bool HolidayCovers(const THoliday &AHoliday, const QDate &ADate, TDateFault *AFault)
+{
+    if (AHoliday.Status != cStatusEnabled)
+        return false;
+    return InRange(AHoliday.BeginDate, AHoliday.EndDate, ADate, cFieldBeginDate, cFieldEndDate,
+                   AFault);
+}
+
+bool PlaysOnDate(const TPlan &APlan, const QDate &ADate, TDateFault *AFault)
+{
+    if (!KindPlaysOn(APlan, ADate))
+        return false;
+    // One-time plans have a date of their own and no range.
+    if (APlan.PlanType == cPlanTypeOnce || APlan.LimitBeginDate == cNoLimit)
+        return true;
+    return InRange(APlan.LimitBeginDate, APlan.LimitEndDate, ADate, cFieldLimitBeginDate,
+                   cFieldLimitEndDate, AFault);
+}
+
+bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, bool AHoliday, TDateFault *AFault)
+{
+    if (APlan.Status != cStatusEnabled || APlan.BeginTime != TimeToStr(ASecond.time()))
+        return false;
+    if (AHoliday && APlan.PlanType != cPlanTypeOnce)
+        return false;
+    return PlaysOnDate(APlan, ASecond.date(), AFault);
+}

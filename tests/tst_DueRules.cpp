@@ -1,0 +1,264 @@
+// The due rules, the holiday rule and the second ticker on their own: plain
+// records and dates, no database, grid or window.
+#include "core/DueRules.h"
+#include "core/FormatHelper.h"
+#include "core/SecondTicker.h"
+#include "platform/Clock.h"
+
+#include <QTest>
+
+namespace {
+// 2017-05-01 was a Monday.
+const QDate cMonday(2017, 5, 1);
+QDateTime At(const QDate &ADate, const char *ATime)
+{
+    return QDateTime(ADate, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
+}
+} // namespace
+
+class TestDueRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The formats the main window sets as its first step.
+        FormatSettings() = TFormatSettings{cFmtDate, cFmtTime};
+    }
+
+    void dueRules_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("playDate");
+        QTest::addColumn<QString>("limitBegin");
+        QTest::addColumn<QString>("limitEnd");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("queued");
+        const QString none = cNoLimit;
+        const QString on = cStatusEnabled;
+        QTest::newRow("daily") << cPlanTypeDay << "每天" << none << none << on << cMonday << true;
+        QTest::newRow("daily disabled") << cPlanTypeDay << "每天" << none << none
+                                        << QString(cStatusDisabled) << cMonday << false;
+        QTest::newRow("weekly mon wed fri on monday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday << true;
+        QTest::newRow("weekly mon wed fri on wednesday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(2) << true;
+        QTest::newRow("weekly mon wed fri on friday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(4) << true;
+        QTest::newRow("weekly mon wed fri on tuesday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(1) << false;
+        QTest::newRow("weekly mon wed fri on sunday")
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(6) << false;
+        QTest::newRow("weekly sunday on sunday")
+            << cPlanTypeWeek << "周日" << none << none << on << cMonday.addDays(6) << true;
+        QTest::newRow("weekly sunday on saturday")
+            << cPlanTypeWeek << "周日" << none << none << on << cMonday.addDays(5) << false;
+        QTest::newRow("monthly 5 on the 5th")
+            << cPlanTypeMonth << "每月 5 号" << none << none << on << QDate(2017, 5, 5) << true;
+        QTest::newRow("monthly 5 on the 15th")
+            << cPlanTypeMonth << "每月 5 号" << none << none << on << QDate(2017, 5, 15) << false;
+        QTest::newRow("monthly 15 on the 5th")
+            << cPlanTypeMonth << "每月 15 号" << none << none << on << QDate(2017, 5, 5) << false;
+        QTest::newRow("monthly 31 on january 31")
+            << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 1, 31) << true;
+        QTest::newRow("monthly 31 on april 30")
+            << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 4, 30) << false;
+        QTest::newRow("monthly 31 on may 1")
+            << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 5, 1) << false;
+        QTest::newRow("one-time today")
+            << cPlanTypeOnce << "2017-05-01" << none << none << on << cMonday << true;
+        QTest::newRow("one-time other day")
+            << cPlanTypeOnce << "2017-05-02" << none << none << on << cMonday << false;
+        // Date ranges: only the days from the first to the last, both in.
+        QTest::newRow("range before") << cPlanTypeDay << "每天"
+                                      << "2017-05-02"
+                                      << "2017-05-05" << on << cMonday << false;
+        QTest::newRow("range first day") << cPlanTypeDay << "每天"
+                                         << "2017-05-01"
+                                         << "2017-05-05" << on << cMonday << true;
+        QTest::newRow("range last day") << cPlanTypeDay << "每天"
+                                        << "2017-04-20"
+                                        << "2017-05-01" << on << cMonday << true;
+        QTest::newRow("range after") << cPlanTypeDay << "每天"
+                                     << "2017-04-20"
+                                     << "2017-04-30" << on << cMonday << false;
+        QTest::newRow("range one day") << cPlanTypeWeek << "周一"
+                                       << "2017-05-01"
+                                       << "2017-05-01" << on << cMonday << true;
+        QTest::newRow("range monthly outside") << cPlanTypeMonth << "每月 1 号"
+                                               << "2017-06-01"
+                                               << "2017-12-31" << on << cMonday << false;
+    }
+    void dueRules()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, playDate);
+        QFETCH(QString, limitBegin);
+        QFETCH(QString, limitEnd);
+        QFETCH(QString, status);
+        QFETCH(QDate, today);
+        QFETCH(bool, queued);
+        const TPlan plan{"1",        type,       status,   "p",        playDate,
+                         "08:00:00", "08:30:00", "/m.mp3", limitBegin, limitEnd};
+        TDateFault fault;
+        QVERIFY(!IsPlanDue(plan, At(today, "07:59:59"), false, &fault));
+        QVERIFY(!IsPlanDue(plan, At(today, "08:00:01"), false, &fault));
+        QCOMPARE(IsPlanDue(plan, At(today, "08:00:00"), false, &fault), queued);
+        QCOMPARE(PlaysOnDate(plan, today), queued || status != cStatusEnabled);
+        // On a holiday only one-time plans play.
+        QCOMPARE(IsPlanDue(plan, At(today, "08:00:00"), true, &fault),
+                 queued && type == cPlanTypeOnce);
+        QCOMPARE(fault.Field, QString());
+    }
+
+    void holidayCovers_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("covers");
+        QTest::addColumn<QString>("faultField");
+        const QString on = cStatusEnabled;
+        QTest::newRow("ends today") << "2017-04-29"
+                                    << "2017-05-01" << on << true << "";
+        QTest::newRow("begins today") << "2017-05-01"
+                                      << "2017-05-03" << on << true << "";
+        QTest::newRow("one day") << "2017-05-01"
+                                 << "2017-05-01" << on << true << "";
+        QTest::newRow("ended yesterday") << "2017-04-29"
+                                         << "2017-04-30" << on << false << "";
+        QTest::newRow("begins tomorrow") << "2017-05-02"
+                                         << "2017-05-03" << on << false << "";
+        QTest::newRow("disabled") << "2017-04-29"
+                                  << "2017-05-03" << QString(cStatusDisabled) << false << "";
+        QTest::newRow("begin unreadable") << "2017-13-45"
+                                          << "2017-05-03" << on << false << cFieldBeginDate;
+        QTest::newRow("end unreadable") << "2017-04-29"
+                                        << "soon" << on << false << cFieldEndDate;
+        // The end is not read when the holiday has not begun.
+        QTest::newRow("end not needed") << "2017-06-01"
+                                        << "soon" << on << false << "";
+        QTest::newRow("disabled unreadable") << "x"
+                                             << "y" << QString(cStatusDisabled) << false << "";
+    }
+    void holidayCovers()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(QString, status);
+        QFETCH(bool, covers);
+        QFETCH(QString, faultField);
+        TDateFault fault;
+        QCOMPARE(HolidayCovers(THoliday{"1", status, "h", begin, end}, cMonday, &fault), covers);
+        QCOMPARE(fault.Field, faultField);
+    }
+
+    // The first holiday that covers the day ends the search; unreadable
+    // holidays before it are reported, the ones after it are not read.
+    void holidayListReportsFaultsOnTheWay()
+    {
+        const QList<THoliday> holidays{
+            {"1", cStatusEnabled, "broken", "2017-13-01", "2017-05-03"},
+            {"2", cStatusEnabled, "五一", "2017-04-29", "2017-05-01"},
+            {"3", cStatusEnabled, "later broken", "x", "y"},
+        };
+        QStringList reported;
+        const auto onFault = [&](const THoliday &AHoliday, const TDateFault &AFault) {
+            reported << AHoliday.HolidayName + ' ' + AFault.Field + ' ' + AFault.Text;
+        };
+        QVERIFY(IsHoliday(holidays, cMonday, onFault));
+        QCOMPARE(reported, QStringList{"broken 开始日期 2017-13-01"});
+        reported.clear();
+        QVERIFY(!IsHoliday(holidays, cMonday.addDays(7), onFault));
+        QCOMPARE(reported, (QStringList{"broken 开始日期 2017-13-01", "later broken 开始日期 x"}));
+    }
+
+    void rangeFaults_data()
+    {
+        QTest::addColumn<QString>("limitBegin");
+        QTest::addColumn<QString>("limitEnd");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("begin") << "2017/04/01"
+                               << "2017-06-01" << cFieldLimitBeginDate << "2017/04/01";
+        QTest::newRow("end") << "2017-04-01"
+                             << "not a date" << cFieldLimitEndDate << "not a date";
+        QTest::newRow("end not needed before the range") << "2017-06-01"
+                                                         << "garbage"
+                                                         << ""
+                                                         << "";
+    }
+    // A range date that cannot be read keeps the plan silent and says which.
+    void rangeFaults()
+    {
+        QFETCH(QString, limitBegin);
+        QFETCH(QString, limitEnd);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        const TPlan plan{
+            "1",        cPlanTypeDay, cStatusEnabled, "p",     cPlayDateDaily, "08:00:00",
+            "09:00:00", "",           limitBegin,     limitEnd};
+        TDateFault fault;
+        QVERIFY(!IsPlanDue(plan, At(cMonday, "08:00:00"), false, &fault));
+        QCOMPARE(fault.Field, field);
+        QCOMPARE(fault.Text, text);
+    }
+
+    void secondsBetween_data()
+    {
+        QTest::addColumn<QDateTime>("last");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QDateTime>("first");
+        QTest::newRow("first tick")
+            << QDateTime() << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
+        QTest::newRow("next second")
+            << At(cMonday, "07:59:59") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
+        QTest::newRow("same second again")
+            << At(cMonday, "08:00:00") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
+        QTest::newRow("late by 5 s")
+            << At(cMonday, "07:59:58") << At(cMonday, "08:00:03") << 5 << At(cMonday, "07:59:59");
+        QTest::newRow("late by 60 s")
+            << At(cMonday, "07:59:00") << At(cMonday, "08:00:00") << 60 << At(cMonday, "07:59:01");
+        QTest::newRow("gap over a minute")
+            << At(cMonday, "07:58:59") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
+        QTest::newRow("clock moved back")
+            << At(cMonday, "08:10:00") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
+        QTest::newRow("over midnight") << At(cMonday.addDays(-1), "23:59:58")
+                                       << At(cMonday, "00:00:01") << 1 << At(cMonday, "00:00:01");
+    }
+    void secondsBetween()
+    {
+        QFETCH(QDateTime, last);
+        QFETCH(QDateTime, now);
+        QFETCH(int, count);
+        QFETCH(QDateTime, first);
+        const QList<QDateTime> seconds = TSecondTicker::SecondsBetween(last, now);
+        QCOMPARE(seconds.size(), count);
+        QCOMPARE(seconds.first(), first);
+        QCOMPARE(seconds.last(), now);
+        for (int i = 1; i < seconds.size(); ++i)
+            QCOMPARE(seconds[i - 1].secsTo(seconds[i]), 1);
+    }
+
+    // Ticks within a second give nothing unless asked to look again; the
+    // milliseconds of the clock never reach the seconds examined.
+    void tickerTakesEachSecondOnce()
+    {
+        TFixedClock clock(QDateTime(cMonday, QTime(8, 0, 0, 400)));
+        TSecondTicker ticker;
+        QCOMPARE(ticker.Take(clock), QList<QDateTime>{At(cMonday, "08:00:00")});
+        clock.AdvanceMs(300);
+        QCOMPARE(ticker.Take(clock), QList<QDateTime>());
+        QCOMPARE(ticker.Take(clock, true), QList<QDateTime>{At(cMonday, "08:00:00")});
+        clock.AdvanceMs(2400);
+        QCOMPARE(ticker.Take(clock),
+                 (QList<QDateTime>{At(cMonday, "08:00:01"), At(cMonday, "08:00:02"),
+                                   At(cMonday, "08:00:03")}));
+        QCOMPARE(ticker.Take(clock), QList<QDateTime>());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDueRules)
+#include "tst_DueRules.moc"
