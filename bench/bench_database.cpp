@@ -1,6 +1,7 @@
 // Cost of one statement on the program's held connection, against opening
 // and keying the database for each statement, and of reloading a grid's worth
-// of plans.
+// of plans. A write waits for the disk to confirm it (the journal is synced),
+// which sets its floor; a query does not.
 #include "bench/BenchSupport.h"
 #include "core/DataStore.h"
 #include "platform/AppFolder.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     });
     TDataStore store;
     Measure("statement, held connection", 200, [&] { store.Plans.AddPlan(plan); });
+    Measure("query, held connection", 200, [&] { store.Plans.IsExists("bench", cPlanTypeDay); });
     Measure("status write, held connection", 200,
             [&] { store.Plans.SetPlanStatusById(cStatusEnabled, "1"); });
     // Bring the plan kind to 1,000 rows.
