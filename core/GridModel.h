@@ -136,7 +136,6 @@ public:
     QString GetCell(int ACol, int ARow) const { return FVST->GetCell(ACol, ARow); }
     void SetCell(int ACol, int ARow, const QString &AValue) { FVST->SetCell(ACol, ARow, AValue); }
     int RowCount() const { return FVST->RowCount(); }
-    QString Cell(int ACol, int ARow) const { return GetCell(ACol, ARow); }
 
 private:
     TGridModel *FVST;
