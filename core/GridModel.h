@@ -49,7 +49,6 @@ public:
     void Clear();
     void BeginUpdate();
     void EndUpdate();
-    bool Updating() const { return FUpdateCount > 0; }
     void AddRow(int ACount);
     void DeleteRow(int APos);
     PGridData GetNodeOnRow(int ARow) const;
