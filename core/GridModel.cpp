@@ -266,7 +266,6 @@ void TGridModel::Sort()
         to << index(newPos[size_t(idx.row())], idx.column());
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    emit Sorted();
 }
 
 bool TGridModel::IsNumber(const QString &AText)

@@ -88,10 +88,6 @@ public:
     static bool IsNumber(const QString &AText);
     static int CompareCells(const QString &A, const QString &B);
 
-signals:
-    // After a sort has put the rows in a new order.
-    void Sorted();
-
 private:
     void EmitPendingChanges();
 

@@ -102,7 +102,6 @@ void TGridView::HeaderClicked(int ASection)
     if (FModel->HeaderClick(ASection, Qt::LeftButton)) {
         header()->setSortIndicatorShown(true);
         header()->setSortIndicator(FModel->SortColumn(), FModel->SortDirection());
-        emit HeaderSorted(ASection);
     } else {
         // Undo the indicator flip the header makes by itself.
         header()->setSortIndicator(FModel->SortColumn(), FModel->SortDirection());

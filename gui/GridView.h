@@ -39,10 +39,6 @@ public:
     // The row that has the focus, -1 for none.
     int FocusedRow() const;
 
-signals:
-    // A header click sorted the grid.
-    void HeaderSorted(int AColumn);
-
 protected:
     void focusInEvent(QFocusEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
