@@ -1,4 +1,5 @@
 #include "gui/ufrmEditHoliday.h"
+#include "ui_ufrmEditHoliday.h"
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
@@ -14,60 +15,48 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-const QString cCaptionHoliday = QStringLiteral("编辑：排除节假日");
-const QString cCaptionHolidayName = QStringLiteral("节假日名称:");
-const QString cCaptionBeginDate = QStringLiteral("开始日期:");
-const QString cCaptionEndDate = QStringLiteral("结束日期:");
-} // namespace
-
 TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *ASchedule,
                                  QWidget *AParent)
-    : QDialog(AParent, FixedWindowFlags()), FVSTHoliday(AFVSTHoliday), FSchedule(ASchedule)
+    : QDialog(AParent, FixedWindowFlags()), ui(std::make_unique<Ui::TfrmEditHoliday>()),
+      FVSTHoliday(AFVSTHoliday), FSchedule(ASchedule)
 {
-    SetUpFixedWindow(this, QStringLiteral("frmEditHoliday"), cCaptionHoliday, QSize(359, 222));
+    // The font first: controls with a style sheet take it only when made.
+    SetWindowFont(this);
+    ui->setupUi(this);
+    FitToText({ui->lbl1, ui->lbl2, ui->lbl3});
+    SetMessageFont(ui->lblMsg);
 
-    lbl1 = NewLabel(this, QStringLiteral("lbl1"), cCaptionHolidayName, 40, 34);
-    edtHolidayName = new QLineEdit(this);
-    edtHolidayName->setObjectName(QStringLiteral("edtHolidayName"));
-    edtHolidayName->setGeometry(125, 30, 194, 24);
-    lbl2 = NewLabel(this, QStringLiteral("lbl2"), cCaptionBeginDate, 40, 74);
-    deBeginDate = NewDateEdit(this, QStringLiteral("deBeginDate"), 125, 70, 184);
-    lbl3 = NewLabel(this, QStringLiteral("lbl3"), cCaptionEndDate, 40, 114);
-    deEndDate = NewDateEdit(this, QStringLiteral("deEndDate"), 125, 110, 184);
-
-    lblMsg = NewMessageLine(this, QRect(10, 145, 340, 28));
-
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(150, 182, 75, 28);
-    btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOkClick(); }); });
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(244, 182, 75, 28);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(ui->btnOk, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnOkClick(); }); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     const QDate today = Now().date();
-    deBeginDate->setDate(today);
-    deEndDate->setDate(today);
+    ui->deBeginDate->setDate(today);
+    ui->deEndDate->setDate(today);
+}
+
+TfrmEditHoliday::~TfrmEditHoliday() = default;
+
+void TfrmEditHoliday::SetOkCaption(const QString &ACaption)
+{
+    ui->btnOk->setText(ACaption);
 }
 
 bool TfrmEditHoliday::GetContent()
 {
     FStatus = cStatusEnabled;
-    FHolidayName = edtHolidayName->text().trimmed();
+    FHolidayName = ui->edtHolidayName->text().trimmed();
     if (FHolidayName.isEmpty()) {
-        lblMsg->setText(cMsgNoHolidayName);
-        edtHolidayName->setFocus();
+        ui->lblMsg->setText(cMsgNoHolidayName);
+        ui->edtHolidayName->setFocus();
         return false;
     }
-    if (deEndDate->date() < deBeginDate->date()) {
-        lblMsg->setText(cMsgHolidayReversed);
+    if (ui->deEndDate->date() < ui->deBeginDate->date()) {
+        ui->lblMsg->setText(cMsgHolidayReversed);
         return false;
     }
-    FBeginDate = DateToStr(deBeginDate->date());
-    FEndDate = DateToStr(deEndDate->date());
+    FBeginDate = DateToStr(ui->deBeginDate->date());
+    FEndDate = DateToStr(ui->deEndDate->date());
     return true;
 }
 
@@ -79,15 +68,15 @@ bool TfrmEditHoliday::IsHolidayExists(const QString &AHolidayName)
 bool TfrmEditHoliday::AddHoliday()
 {
     if (IsHolidayExists(FHolidayName)) {
-        lblMsg->setText(cMsgHolidayNameTaken + QString(FHolidayName).remove('\''));
+        ui->lblMsg->setText(cMsgHolidayNameTaken + QString(FHolidayName).remove('\''));
         return false;
     }
     if (!FSchedule->Store().Holidays.AddHoliday(
             THoliday{QString(), FStatus, FHolidayName, FBeginDate, FEndDate})) {
-        lblMsg->setText(cMsgHolidayAddFailed);
+        ui->lblMsg->setText(cMsgHolidayAddFailed);
         return false;
     }
-    lblMsg->setText(cMsgHolidayAdded);
+    ui->lblMsg->setText(cMsgHolidayAdded);
     FSchedule->GetHolidayList();
     return true;
 }
@@ -106,14 +95,14 @@ bool TfrmEditHoliday::EditHoliday(const QString &AID)
 
 void TfrmEditHoliday::CleanContent()
 {
-    edtHolidayName->clear();
+    ui->edtHolidayName->clear();
 }
 
 void TfrmEditHoliday::btnOkClick()
 {
     if (!GetContent())
         return;
-    if (btnOk->text() == cBtnAdd) {
+    if (ui->btnOk->text() == cBtnAdd) {
         if (AddHoliday())
             CleanContent();
         return;
@@ -133,7 +122,7 @@ void TfrmEditHoliday::InitData(PGridData AData)
     FHolidayName = AData->value[HolidayCell::HolidayName];
     FBeginDate = AData->value[HolidayCell::BeginDate];
     FEndDate = AData->value[HolidayCell::EndDate];
-    edtHolidayName->setText(FHolidayName);
-    deBeginDate->setDate(StrToDate(FBeginDate));
-    deEndDate->setDate(StrToDate(FEndDate));
+    ui->edtHolidayName->setText(FHolidayName);
+    ui->deBeginDate->setDate(StrToDate(FBeginDate));
+    ui->deEndDate->setDate(StrToDate(FEndDate));
 }

@@ -1,4 +1,5 @@
 #include "gui/ufrmEditMaster.h"
+#include "ui_ufrmEditMaster.h"
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
@@ -25,43 +26,9 @@
 #include <QUrl>
 
 namespace {
-const QString cCaptionMaster = QStringLiteral("增加、修改模板窗口");
-const QString cCaptionTime = QStringLiteral("定时信息");
-const QString cCaptionMusic = QStringLiteral("播放内容（MP3格式，支持拖放）");
-const QString cCaptionMusicFile = QStringLiteral("音乐文件:");
-const QString cHintSelectFile = QStringLiteral("选择音乐文件");
-const QString cCaptionPlayType = QStringLiteral("播放时间");
-const QString cPlayTypeTip = QStringLiteral("温馨提示: 音乐播放结束或到了结束时间则该计划成功完成");
-const QString cCaptionBegin = QStringLiteral("开始时间:");
-const QString cCaptionEnd = QStringLiteral("结束时间:");
-const QString cCaptionPlanLong = QStringLiteral("持续时长:");
-const QString cCaptionLimitDate =
-    QStringLiteral("限制播放日期（启用后只在以下日期范围内播放计划）");
-const QString cCaptionDateRange = QStringLiteral("日期范围:");
-const QString cCaptionTo = QStringLiteral("至");
-const QString cCaptionOK = QStringLiteral("确定");
-const QString cCaptionCancel = QStringLiteral("取消");
 // Every letter case of the extension.
 const QString cFilterMp3 = QStringLiteral("Mp3音乐 (*.mp3 *.mP3 *.Mp3 *.MP3)");
 const QString cMp3Extension = QStringLiteral(".mp3");
-
-QComboBox *NewTimeList(QWidget *AParent, const QString &AName, int AX, int AY)
-{
-    auto *combo = new QComboBox(AParent);
-    combo->setObjectName(AName);
-    combo->setGeometry(AX, AY, 52, 24);
-    return combo;
-}
-
-QGroupBox *NewGroup(QWidget *AParent, const QString &AName, const QString &ACaption, int AY,
-                    int AHeight)
-{
-    auto *box = new QGroupBox(ACaption, AParent);
-    box->setObjectName(AName);
-    box->setGeometry(5, AY, 570, AHeight);
-    return box;
-}
-
 } // namespace
 
 Qt::WindowFlags FixedWindowFlags(bool AMinimize)
@@ -73,16 +40,25 @@ Qt::WindowFlags FixedWindowFlags(bool AMinimize)
     return flags;
 }
 
-void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACaption,
-                      const QSize &ASize)
+void SetWindowFont(QWidget *AWindow)
 {
-    AWindow->setObjectName(AName);
-    AWindow->setWindowTitle(ACaption);
-    AWindow->setFixedSize(ASize);
-    AWindow->setModal(false);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     AWindow->setFont(font);
+}
+
+void SetMessageFont(QLabel *ALine)
+{
+    QFont font(ALine->parentWidget()->font());
+    font.setPixelSize(16);
+    font.setBold(true);
+    ALine->setFont(font);
+}
+
+void FitToText(std::initializer_list<QWidget *> AControls)
+{
+    for (QWidget *control : AControls)
+        control->adjustSize();
 }
 
 QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth)
@@ -95,18 +71,6 @@ QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, i
     return edit;
 }
 
-QLabel *NewMessageLine(QWidget *AParent, const QRect &AGeometry)
-{
-    auto *line = new QLabel(cMsgNone, AParent);
-    line->setObjectName(QStringLiteral("lblMsg"));
-    QFont font(AParent->font());
-    font.setPixelSize(16);
-    font.setBold(true);
-    line->setFont(font);
-    line->setGeometry(AGeometry);
-    return line;
-}
-
 QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY)
 {
     auto *label = new QLabel(AText, AParent);
@@ -117,76 +81,32 @@ QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, i
 }
 
 TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
-    : QDialog(AParent, FixedWindowFlags()), FSchedule(ASchedule)
+    : QDialog(AParent, FixedWindowFlags()), ui(std::make_unique<Ui::TfrmEditMaster>()),
+      FSchedule(ASchedule)
 {
-    SetUpFixedWindow(this, QStringLiteral("frmEditMaster"), cCaptionMaster, QSize(580, 472));
+    // The font first: controls with a style sheet take it only when made.
+    SetWindowFont(this);
+    ui->setupUi(this);
+    FitToText({ui->lbl5, ui->lbl6, ui->lbl2, ui->lblBeginColon1, ui->lblBeginColon2, ui->lblEndTime,
+               ui->lblEndColon1, ui->lblEndColon2, ui->lblPlanLong, ui->chkLimitDate, ui->lbl1});
+    SetMessageFont(ui->lblMsg);
 
-    gbTime = NewGroup(this, QStringLiteral("gbTime"), cCaptionTime, 5, 100);
-
-    gbMusicUrl = NewGroup(this, QStringLiteral("gbMusicUrl"), cCaptionMusic, 110, 85);
-    lbl5 = NewLabel(gbMusicUrl, QStringLiteral("lbl5"), cCaptionMusicFile, 15, 40);
-    edtMusicUrl = new QLineEdit(gbMusicUrl);
-    edtMusicUrl->setObjectName(QStringLiteral("edtMusicUrl"));
-    edtMusicUrl->setGeometry(85, 36, 429, 24);
-    btnSelectFile = new QPushButton(gbMusicUrl);
-    btnSelectFile->setObjectName(QStringLiteral("btnSelectFile"));
-    btnSelectFile->setGeometry(520, 35, 25, 25);
-    btnSelectFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    btnSelectFile->setToolTip(cHintSelectFile);
-    connect(btnSelectFile, &QPushButton::clicked, this,
+    ui->btnSelectFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    connect(ui->btnSelectFile, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnSelectFileClick(); }); });
-
-    gbPlayType = NewGroup(this, QStringLiteral("gbPlayType"), cCaptionPlayType, 200, 110);
-    lbl6 = NewLabel(gbPlayType, QStringLiteral("lbl6"), cPlayTypeTip, 15, 24);
-    NewLabel(gbPlayType, QStringLiteral("lbl2"), cCaptionBegin, 15, 57);
-    cbbBeginHour = NewTimeList(gbPlayType, QStringLiteral("cbbBeginHour"), 85, 53);
-    NewLabel(gbPlayType, QString(), QStringLiteral(":"), 139, 57);
-    cbbBeginMinute = NewTimeList(gbPlayType, QStringLiteral("cbbBeginMinute"), 146, 53);
-    NewLabel(gbPlayType, QString(), QStringLiteral(":"), 200, 57);
-    cbbBeginSecond = NewTimeList(gbPlayType, QStringLiteral("cbbBeginSecond"), 207, 53);
-    NewLabel(gbPlayType, QString(), cCaptionEnd, 290, 57);
-    cbbEndHour = NewTimeList(gbPlayType, QStringLiteral("cbbEndHour"), 360, 53);
-    NewLabel(gbPlayType, QString(), QStringLiteral(":"), 414, 57);
-    cbbEndMinute = NewTimeList(gbPlayType, QStringLiteral("cbbEndMinute"), 421, 53);
-    NewLabel(gbPlayType, QString(), QStringLiteral(":"), 475, 57);
-    cbbEndSecond = NewTimeList(gbPlayType, QStringLiteral("cbbEndSecond"), 482, 53);
-    lblPlanLong = NewLabel(gbPlayType, QStringLiteral("lblPlanLong"), cCaptionPlanLong, 15, 86);
-    lblPlanLong->setFixedWidth(540);
-    for (QComboBox *list :
-         {cbbBeginHour, cbbBeginMinute, cbbBeginSecond, cbbEndHour, cbbEndMinute, cbbEndSecond})
+    for (QComboBox *list : {ui->cbbBeginHour, ui->cbbBeginMinute, ui->cbbBeginSecond,
+                            ui->cbbEndHour, ui->cbbEndMinute, ui->cbbEndSecond})
         connect(list, &QComboBox::activated, this,
                 [this] { RunGuarded([this] { cbbBeginHourChange(); }); });
-
-    gbLimitDate = NewGroup(this, QStringLiteral("gbLimitDate"), cCaptionLimitDate, 315, 85);
-    chkLimitDate = new QCheckBox(cCaptionDateRange, gbLimitDate);
-    chkLimitDate->setObjectName(QStringLiteral("chkLimitDate"));
-    chkLimitDate->move(15, 40);
-    chkLimitDate->adjustSize();
-    deLimitBeginDate = NewDateEdit(gbLimitDate, QStringLiteral("deLimitBeginDate"), 110, 37, 100);
-    lbl1 = NewLabel(gbLimitDate, QStringLiteral("lbl1"), cCaptionTo, 228, 41);
-    deLimitEndDate = NewDateEdit(gbLimitDate, QStringLiteral("deLimitEndDate"), 250, 37, 100);
-    deLimitBeginDate->setEnabled(false);
-    deLimitEndDate->setEnabled(false);
-    connect(chkLimitDate, &QCheckBox::toggled, this,
+    connect(ui->chkLimitDate, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { chkLimitDateClick(); }); });
-
-    lblMsg = NewMessageLine(this, QRect(10, 420, 380, 30));
-
-    btnOK = new QPushButton(cCaptionOK, this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(405, 422, 75, 28);
-    btnOK->setDefault(true);
-    btnOK->setAutoDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, [this] {
+    connect(ui->btnOK, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             btnOKClick();
             OkPressed();
         });
     });
-    btnCancel = new QPushButton(cCaptionCancel, this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(490, 422, 75, 28);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     tmrAutoCleanMsg = new QTimer(this);
     tmrAutoCleanMsg->setObjectName(QStringLiteral("tmrAutoCleanMsg"));
@@ -199,26 +119,31 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
 
 TfrmEditMaster::~TfrmEditMaster() = default;
 
+void TfrmEditMaster::SetOkCaption(const QString &ACaption)
+{
+    ui->btnOK->setText(ACaption);
+}
+
 void TfrmEditMaster::FormCreate()
 {
     setAcceptDrops(true);
     const QDate today = Now().date();
-    deLimitBeginDate->setDate(today);
-    deLimitEndDate->setDate(today);
-    FillHours(cbbBeginHour);
-    FillHours(cbbEndHour);
-    FillMinutes(cbbBeginMinute);
-    FillMinutes(cbbEndMinute);
-    FillSeconds(cbbBeginSecond);
-    FillSeconds(cbbEndSecond);
+    ui->deLimitBeginDate->setDate(today);
+    ui->deLimitEndDate->setDate(today);
+    FillHours(ui->cbbBeginHour);
+    FillHours(ui->cbbEndHour);
+    FillMinutes(ui->cbbBeginMinute);
+    FillMinutes(ui->cbbEndMinute);
+    FillSeconds(ui->cbbBeginSecond);
+    FillSeconds(ui->cbbEndSecond);
 }
 
 bool TfrmEditMaster::ReadTimes(QTime &ABegin, QTime &AEnd)
 {
-    FBeginTime = cbbBeginHour->currentText() + ':' + cbbBeginMinute->currentText() + ':' +
-                 cbbBeginSecond->currentText();
-    FEndTime = cbbEndHour->currentText() + ':' + cbbEndMinute->currentText() + ':' +
-               cbbEndSecond->currentText();
+    FBeginTime = ui->cbbBeginHour->currentText() + ':' + ui->cbbBeginMinute->currentText() + ':' +
+                 ui->cbbBeginSecond->currentText();
+    FEndTime = ui->cbbEndHour->currentText() + ':' + ui->cbbEndMinute->currentText() + ':' +
+               ui->cbbEndSecond->currentText();
     ABegin = StrToTime(FBeginTime);
     AEnd = StrToTime(FEndTime);
     return AEnd > ABegin;
@@ -228,9 +153,9 @@ void TfrmEditMaster::ComputePlanLong()
 {
     QTime begin, end;
     if (ReadTimes(begin, end))
-        lblPlanLong->setText(cPlanLongPrefix + MillisecondToHHMMSS(begin.msecsTo(end)));
+        ui->lblPlanLong->setText(cPlanLongPrefix + MillisecondToHHMMSS(begin.msecsTo(end)));
     else
-        lblPlanLong->setText(cPlanLongInvalid);
+        ui->lblPlanLong->setText(cPlanLongInvalid);
 }
 
 void TfrmEditMaster::cbbBeginHourChange()
@@ -245,20 +170,20 @@ void TfrmEditMaster::btnSelectFileClick()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(cFilterMp3);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edtMusicUrl->setText(dialog.selectedFiles().first());
+        ui->edtMusicUrl->setText(dialog.selectedFiles().first());
 }
 
 void TfrmEditMaster::DragFiles(const QList<QUrl> &AUrls)
 {
-    lblMsg->setText(QString());
+    ui->lblMsg->setText(QString());
     for (const QUrl &url : AUrls) {
         const QString path = url.toLocalFile();
         const QString name = path.mid(path.lastIndexOf('/') + 1);
         if (path.isEmpty() || RightText(name, 4).toLower() != cMp3Extension) {
-            lblMsg->setText(cMsgOnlyMp3);
+            ui->lblMsg->setText(cMsgOnlyMp3);
             break;
         }
-        edtMusicUrl->setText(path);
+        ui->edtMusicUrl->setText(path);
     }
 }
 
@@ -286,9 +211,9 @@ void TfrmEditMaster::dropEvent(QDropEvent *AEvent)
 
 void TfrmEditMaster::chkLimitDateClick()
 {
-    const bool on = chkLimitDate->isChecked();
-    deLimitBeginDate->setEnabled(on);
-    deLimitEndDate->setEnabled(on);
+    const bool on = ui->chkLimitDate->isChecked();
+    ui->deLimitBeginDate->setEnabled(on);
+    ui->deLimitEndDate->setEnabled(on);
 }
 
 void TfrmEditMaster::btnOKClick()
@@ -306,31 +231,31 @@ void TfrmEditMaster::tmrAutoCleanMsgTimer()
 {
     if (--FCleanTag > 0)
         return;
-    lblMsg->setText(cMsgCleared);
+    ui->lblMsg->setText(cMsgCleared);
     tmrAutoCleanMsg->stop();
     FCleanTag = 5;
 }
 
 bool TfrmEditMaster::GetContentMaster()
 {
-    FMusicUrl = edtMusicUrl->text().trimmed();
+    FMusicUrl = ui->edtMusicUrl->text().trimmed();
     if (FMusicUrl.isEmpty()) {
-        lblMsg->setText(cMsgNoMusic);
-        edtMusicUrl->setFocus();
+        ui->lblMsg->setText(cMsgNoMusic);
+        ui->edtMusicUrl->setFocus();
         return false;
     }
     QTime begin, end;
     if (!ReadTimes(begin, end)) {
-        lblMsg->setText(cMsgEndNotAfterBegin);
+        ui->lblMsg->setText(cMsgEndNotAfterBegin);
         return false;
     }
-    if (chkLimitDate->isChecked()) {
-        if (deLimitEndDate->date() < deLimitBeginDate->date()) {
-            lblMsg->setText(cMsgRangeReversed);
+    if (ui->chkLimitDate->isChecked()) {
+        if (ui->deLimitEndDate->date() < ui->deLimitBeginDate->date()) {
+            ui->lblMsg->setText(cMsgRangeReversed);
             return false;
         }
-        FLimitBeginDate = DateToStr(deLimitBeginDate->date());
-        FLimitEndDate = DateToStr(deLimitEndDate->date());
+        FLimitBeginDate = DateToStr(ui->deLimitBeginDate->date());
+        FLimitEndDate = DateToStr(ui->deLimitEndDate->date());
     } else {
         FLimitBeginDate = cNoLimit;
         FLimitEndDate = cNoLimit;
@@ -346,16 +271,16 @@ bool TfrmEditMaster::IsExists(const QString &APlanType, const QString &APlanName
 bool TfrmEditMaster::AddPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST)
 {
     if (IsExists(APlanType, FPlanName)) {
-        lblMsg->setText(cMsgPlanNameTaken + QString(FPlanName).remove('\''));
+        ui->lblMsg->setText(cMsgPlanNameTaken + QString(FPlanName).remove('\''));
         return false;
     }
     const TPlan plan{QString(),  APlanType, cStatusEnabled, FPlanName,       FPlayDate,
                      FBeginTime, FEndTime,  FMusicUrl,      FLimitBeginDate, FLimitEndDate};
     if (!FSchedule->Store().Plans.AddPlan(plan)) {
-        lblMsg->setText(cMsgAddFailed);
+        ui->lblMsg->setText(cMsgAddFailed);
         return false;
     }
-    lblMsg->setText(cMsgAdded);
+    ui->lblMsg->setText(cMsgAdded);
     FSchedule->GetPlanList(AFVST, APlanType);
     return true;
 }

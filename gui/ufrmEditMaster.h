@@ -3,24 +3,25 @@
 #include "core/GridModel.h"
 
 #include <QDialog>
+#include <initializer_list>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTimer;
 class QUrl;
 class TScheduler;
 
+namespace Ui {
+class TfrmEditMaster;
+}
+
 // Texts of the plan editors
-inline const QString cMsgNone = QStringLiteral("提示:-");
 inline const QString cMsgCleared = QStringLiteral("提示: ");
 inline const QString cMsgOnlyMp3 = QStringLiteral("提示: 只能选择mp3！");
 inline const QString cMsgNoMusic = QStringLiteral("提示: 请输入播放内容！");
-inline const QString cMsgEndNotAfterBegin = QStringLiteral("提示: 【结束时间】必须大于【开始时间】！");
+inline const QString cMsgEndNotAfterBegin =
+    QStringLiteral("提示: 【结束时间】必须大于【开始时间】！");
 inline const QString cMsgRangeReversed = QStringLiteral("提示: 必须【开始日期】<=【结束日期】！");
 inline const QString cMsgPlanNameTaken = QStringLiteral("提示: 此计划名称已存在: ");
 inline const QString cMsgAdded = QStringLiteral("提示: 添加成功！");
@@ -30,7 +31,8 @@ inline const QString cMsgNoWeekday = QStringLiteral("提示: 请至少选择一�
 inline const QString cMsgChanged = QStringLiteral("修改成功！");
 inline const QString cMsgChangeFailed = QStringLiteral("修改失败！");
 inline const QString cPlanLongPrefix = QStringLiteral("持续时长: ");
-inline const QString cPlanLongInvalid = QStringLiteral("持续时长:【结束时间】必须大于【开始时间】！");
+inline const QString cPlanLongInvalid =
+    QStringLiteral("持续时长:【结束时间】必须大于【开始时间】！");
 // The OK button's caption that means "add"; the commands set it.
 inline const QString cBtnAdd = QStringLiteral("添加");
 inline const QString cBtnEdit = QStringLiteral("修改");
@@ -78,33 +80,16 @@ public:
     QString FLimitBeginDate;
     QString FLimitEndDate;
 
-    QGroupBox *gbTime = nullptr;
-    QGroupBox *gbMusicUrl = nullptr;
-    QLabel *lbl5 = nullptr;
-    QLineEdit *edtMusicUrl = nullptr;
-    QPushButton *btnSelectFile = nullptr;
-    QGroupBox *gbPlayType = nullptr;
-    QLabel *lbl6 = nullptr;
-    QComboBox *cbbBeginHour = nullptr;
-    QComboBox *cbbBeginMinute = nullptr;
-    QComboBox *cbbBeginSecond = nullptr;
-    QComboBox *cbbEndHour = nullptr;
-    QComboBox *cbbEndMinute = nullptr;
-    QComboBox *cbbEndSecond = nullptr;
-    QLabel *lblPlanLong = nullptr;
-    QGroupBox *gbLimitDate = nullptr;
-    QCheckBox *chkLimitDate = nullptr;
-    QDateEdit *deLimitBeginDate = nullptr;
-    QLabel *lbl1 = nullptr;
-    QDateEdit *deLimitEndDate = nullptr;
-    QLabel *lblMsg = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QTimer *tmrAutoCleanMsg = nullptr;
     // Countdown of the message reset, in ticks.
     int FCleanTag = 5;
 
+    // The OK button's caption: cBtnAdd adds a plan, cBtnEdit changes one.
+    void SetOkCaption(const QString &ACaption);
+
 protected:
+    // The frame's controls; the kinds add theirs into gbTime.
+    std::unique_ptr<Ui::TfrmEditMaster> ui;
+
     void FormCreate();
     void showEvent(QShowEvent *AEvent) override;
     // The kind's own OK handling after the frame's.
@@ -117,16 +102,24 @@ protected:
 private:
     // Begin and end time from the lists; false when either cannot be read.
     bool ReadTimes(QTime &ABegin, QTime &AEnd);
+
+    QTimer *tmrAutoCleanMsg = nullptr;
 };
 
-// The frame of every secondary window: a fixed size, a system menu with a
-// close box (and a minimise box where asked), not modal, Tahoma 13 px.
+// The frame of every secondary window: a fixed size (from its .ui), a
+// system menu with a close box (and a minimise box where asked), not modal.
 Qt::WindowFlags FixedWindowFlags(bool AMinimize = false);
-void SetUpFixedWindow(QDialog *AWindow, const QString &AName, const QString &ACaption, const QSize &ASize);
+// Tahoma 13 px for the window and what it holds; a .ui can give a font
+// size in points only.
+void SetWindowFont(QWidget *AWindow);
+// The bold 16 px of an editor's message line.
+void SetMessageFont(QLabel *ALine);
+// Labels and check boxes placed by their corner take the size of their
+// text in the font the machine has. The .ui holds that size for the usual
+// stand-in for Tahoma.
+void FitToText(std::initializer_list<QWidget *> AControls);
 
 // A date edit as the editors use it.
 QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth);
-// The bold 16 px message line of an editor.
-QLabel *NewMessageLine(QWidget *AParent, const QRect &AGeometry);
 // A label at a place.
 QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY);

@@ -1,10 +1,11 @@
 #include "gui/ufrmEditPlans.h"
+#include "ui_ufrmEditMaster.h"
 
-#include "platform/Exceptions.h"
 #include "core/FormatHelper.h"
-#include "gui/MyHelper.h"
 #include "core/StringHelper.h"
+#include "gui/MyHelper.h"
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,27 +25,27 @@ const QString cCaptionOnce = QStringLiteral("编辑：一次性定时播放");
 const QString cCaptionDay = QStringLiteral("编辑：每天定期播放");
 const QString cCaptionWeek = QStringLiteral("编辑：每周定期播放");
 const QString cCaptionMonth = QStringLiteral("编辑：每月定期播放");
-const std::array<QString, 7> cWeekdayBoxes{QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
-                                           QStringLiteral("周四"), QStringLiteral("周五"), QStringLiteral("周六"),
-                                           QStringLiteral("周日")};
+const std::array<QString, 7> cWeekdayBoxes{
+    QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"), QStringLiteral("周四"),
+    QStringLiteral("周五"), QStringLiteral("周六"), QStringLiteral("周日")};
 } // namespace
 
-TfrmEditPlan::TfrmEditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST, TScheduler *ASchedule,
-                           QWidget *AParent, int ANameWidth)
+TfrmEditPlan::TfrmEditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST,
+                           TScheduler *ASchedule, QWidget *AParent, int ANameWidth)
     : TfrmEditMaster(ASchedule, AParent), FKindPlanType(APlanType), FVST(AFVST)
 {
-    lbl3 = NewLabel(gbTime, QStringLiteral("lbl3"), cCaptionPlanName, 15, 32);
-    edtPlanName = new QLineEdit(gbTime);
+    lbl3 = NewLabel(ui->gbTime, QStringLiteral("lbl3"), cCaptionPlanName, 15, 32);
+    edtPlanName = new QLineEdit(ui->gbTime);
     edtPlanName->setObjectName(QStringLiteral("edtPlanName"));
     edtPlanName->setGeometry(85, 28, ANameWidth, 24);
-    lbl4 = NewLabel(gbTime, QStringLiteral("lbl4"), cCaptionPlayDate, 15, 67);
+    lbl4 = NewLabel(ui->gbTime, QStringLiteral("lbl4"), cCaptionPlayDate, 15, 67);
 }
 
 bool TfrmEditPlan::GetContent()
 {
     FPlanName = edtPlanName->text().trimmed();
     if (FPlanName.isEmpty()) {
-        lblMsg->setText(cMsgNoPlanName);
+        ui->lblMsg->setText(cMsgNoPlanName);
         edtPlanName->setFocus();
         return false;
     }
@@ -71,21 +72,21 @@ void TfrmEditPlan::InitData(PGridData AData)
     }
     edtPlanName->setText(FPlanName);
     ShowPlayDate(FPlayDate);
-    edtMusicUrl->setText(FMusicUrl);
-    SelectComboText(cbbBeginHour, FBeginTime.mid(0, 2));
-    SelectComboText(cbbBeginMinute, FBeginTime.mid(3, 2));
-    SelectComboText(cbbBeginSecond, FBeginTime.mid(6, 2));
-    SelectComboText(cbbEndHour, FEndTime.mid(0, 2));
-    SelectComboText(cbbEndMinute, FEndTime.mid(3, 2));
-    SelectComboText(cbbEndSecond, FEndTime.mid(6, 2));
+    ui->edtMusicUrl->setText(FMusicUrl);
+    SelectComboText(ui->cbbBeginHour, FBeginTime.mid(0, 2));
+    SelectComboText(ui->cbbBeginMinute, FBeginTime.mid(3, 2));
+    SelectComboText(ui->cbbBeginSecond, FBeginTime.mid(6, 2));
+    SelectComboText(ui->cbbEndHour, FEndTime.mid(0, 2));
+    SelectComboText(ui->cbbEndMinute, FEndTime.mid(3, 2));
+    SelectComboText(ui->cbbEndSecond, FEndTime.mid(6, 2));
     if (HasDateRange())
         ComputePlanLong();
-    chkLimitDate->setChecked(false);
+    ui->chkLimitDate->setChecked(false);
     chkLimitDateClick();
     if (HasDateRange() && FLimitBeginDate != cNoLimit) {
-        chkLimitDate->setChecked(true);
-        deLimitBeginDate->setDate(StrToDate(FLimitBeginDate));
-        deLimitEndDate->setDate(StrToDate(FLimitEndDate));
+        ui->chkLimitDate->setChecked(true);
+        ui->deLimitBeginDate->setDate(StrToDate(FLimitBeginDate));
+        ui->deLimitEndDate->setDate(StrToDate(FLimitEndDate));
     }
 }
 
@@ -95,7 +96,7 @@ void TfrmEditPlan::OkPressed()
         return;
     if (!GetContentMaster())
         return;
-    if (btnOK->text() == cBtnAdd) {
+    if (ui->btnOK->text() == cBtnAdd) {
         if (AddPlan(FKindPlanType, FVST))
             CleanContent();
         return;
@@ -112,13 +113,13 @@ TfrmEditOnce::TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QW
 {
     setObjectName(QStringLiteral("frmEditOnce"));
     setWindowTitle(cCaptionOnce);
-    deDate = NewDateEdit(gbTime, QStringLiteral("deDate"), 85, 63, 100);
+    deDate = NewDateEdit(ui->gbTime, QStringLiteral("deDate"), 85, 63, 100);
     // A one-time plan has no date range: its limits are always stored as
     // "不限制".
-    chkLimitDate->setChecked(false);
-    chkLimitDate->setEnabled(false);
-    deLimitBeginDate->setEnabled(false);
-    deLimitEndDate->setEnabled(false);
+    ui->chkLimitDate->setChecked(false);
+    ui->chkLimitDate->setEnabled(false);
+    ui->deLimitBeginDate->setEnabled(false);
+    ui->deLimitEndDate->setEnabled(false);
     deDate->setDate(Now().date());
 }
 
@@ -152,7 +153,7 @@ TfrmEditWeek::TfrmEditWeek(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QW
     setObjectName(QStringLiteral("frmEditWeek"));
     setWindowTitle(cCaptionWeek);
     for (int i = 0; i < 7; ++i) {
-        chk[size_t(i)] = new QCheckBox(cWeekdayBoxes[size_t(i)], gbTime);
+        chk[size_t(i)] = new QCheckBox(cWeekdayBoxes[size_t(i)], ui->gbTime);
         chk[size_t(i)]->setObjectName(QStringLiteral("chk%1").arg(i + 1));
         chk[size_t(i)]->move(85 + i * 62, 65);
         chk[size_t(i)]->adjustSize();
@@ -164,7 +165,7 @@ bool TfrmEditWeek::GetContent()
     if (!TfrmEditPlan::GetContent())
         return false;
     if (FPlayDate.isEmpty()) {
-        lblMsg->setText(cMsgNoWeekday);
+        ui->lblMsg->setText(cMsgNoWeekday);
         return false;
     }
     return true;
@@ -187,7 +188,7 @@ void TfrmEditWeek::ShowPlayDate(const QString &APlayDate)
 void TfrmEditWeek::CleanContent()
 {
     TfrmEditPlan::CleanContent();
-    for (QCheckBox *box : gbTime->findChildren<QCheckBox *>())
+    for (QCheckBox *box : ui->gbTime->findChildren<QCheckBox *>())
         box->setChecked(false);
 }
 
@@ -199,10 +200,12 @@ TfrmEditMonth::TfrmEditMonth(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, 
     lbl4->setText(cCaptionPlayDateMonthly);
     lbl4->adjustSize();
     // The day list stands in the gap of the label between "每月" and "号".
-    cbbDay = new QComboBox(gbTime);
+    cbbDay = new QComboBox(ui->gbTime);
     cbbDay->setObjectName(QStringLiteral("cbbDay"));
-    const int gapStart = lbl4->x() + lbl4->fontMetrics().horizontalAdvance(QStringLiteral("播放日期:   每月 "));
-    const int gapEnd = lbl4->x() + lbl4->width() - lbl4->fontMetrics().horizontalAdvance(QStringLiteral(" 号"));
+    const int gapStart =
+        lbl4->x() + lbl4->fontMetrics().horizontalAdvance(QStringLiteral("播放日期:   每月 "));
+    const int gapEnd =
+        lbl4->x() + lbl4->width() - lbl4->fontMetrics().horizontalAdvance(QStringLiteral(" 号"));
     cbbDay->setGeometry(gapStart, 63, std::max(76, gapEnd - gapStart), 24);
     cbbDay->installEventFilter(this);
     FillDays();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/ufrmEditMaster.h"
 #include "core/PlanRecords.h"
+#include "gui/ufrmEditMaster.h"
 
 #include <array>
 
@@ -28,10 +28,6 @@ public:
     // Clears what a successful write clears.
     virtual void CleanContent();
 
-    QLabel *lbl3 = nullptr;
-    QLineEdit *edtPlanName = nullptr;
-    QLabel *lbl4 = nullptr;
-
 protected:
     void OkPressed() override;
     // The kind's play date as a text; empty when nothing is chosen.
@@ -45,6 +41,11 @@ protected:
 
     QString FKindPlanType;
     TVirtualTreeAdapter *FVST;
+
+    // The name and the play date's caption, in gbTime.
+    QLabel *lbl3 = nullptr;
+    QLineEdit *edtPlanName = nullptr;
+    QLabel *lbl4 = nullptr;
 };
 
 class TfrmEditOnce : public TfrmEditPlan
@@ -52,12 +53,14 @@ class TfrmEditOnce : public TfrmEditPlan
     Q_OBJECT
 public:
     TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
-    QDateEdit *deDate = nullptr;
 
 protected:
     QString PlayDateText() override;
     void ShowPlayDate(const QString &APlayDate) override;
     bool HasDateRange() const override { return false; }
+
+private:
+    QDateEdit *deDate = nullptr;
 };
 
 class TfrmEditDay : public TfrmEditPlan
@@ -78,13 +81,15 @@ public:
     TfrmEditWeek(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
     bool GetContent() override;
     void CleanContent() override;
-    // chk1 Monday ... chk7 Sunday
-    std::array<QCheckBox *, 7> chk{};
 
 protected:
     QString PlayDateText() override;
     void ShowPlayDate(const QString &APlayDate) override;
     bool CleansAfterChange() const override { return true; }
+
+private:
+    // chk1 Monday ... chk7 Sunday
+    std::array<QCheckBox *, 7> chk{};
 };
 
 class TfrmEditMonth : public TfrmEditPlan
@@ -93,10 +98,12 @@ class TfrmEditMonth : public TfrmEditPlan
 public:
     TfrmEditMonth(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
     void FillDays();
-    QComboBox *cbbDay = nullptr;
 
 protected:
     QString PlayDateText() override;
     void ShowPlayDate(const QString &APlayDate) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    QComboBox *cbbDay = nullptr;
 };

@@ -818,7 +818,7 @@ void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridVi
         TestListen(AGrid);
     } else if (caption == cMniAdd) {
         TfrmEditPlan *editor = AEditor();
-        editor->btnOK->setText(cBtnAdd);
+        editor->SetOkCaption(cBtnAdd);
         ShowEditor(editor, cMniAdd + QStringLiteral(": ") + APlanType);
     } else if (caption == cMniEdit) {
         const PGridData row = AGrid->Model()->GetNodeOnRow(AGrid->FocusedRow());
@@ -826,7 +826,7 @@ void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridVi
             return;
         TfrmEditPlan *editor = AEditor();
         editor->InitData(row);
-        editor->btnOK->setText(cBtnEdit);
+        editor->SetOkCaption(cBtnEdit);
         ShowEditor(editor, cMniEdit + QStringLiteral(": ") + APlanType);
     } else if (caption == cMniDelete) {
         DeletePlans(APlanType, AGrid, true, AAdapter);
@@ -868,7 +868,7 @@ void TfrmMain::mniHolidayClick(QAction *ASender)
     const QString caption = ASender->text();
     if (caption == cMniAdd) {
         TfrmEditHoliday *editor = EditHoliday();
-        editor->btnOk->setText(cBtnAdd);
+        editor->SetOkCaption(cBtnAdd);
         ShowEditor(editor, cMniAdd + QStringLiteral(": ") + cHolidayKind);
     } else if (caption == cMniEdit) {
         const PGridData row = FVSTHoliday->GetNodeOnRow(vstHoliday->FocusedRow());
@@ -876,7 +876,7 @@ void TfrmMain::mniHolidayClick(QAction *ASender)
             return;
         TfrmEditHoliday *editor = EditHoliday();
         editor->InitData(row);
-        editor->btnOk->setText(cBtnEdit);
+        editor->SetOkCaption(cBtnEdit);
         ShowEditor(editor, cMniEdit + QStringLiteral(": ") + cHolidayKind);
     } else if (caption == cMniDelete) {
         DeleteHolidays(true);

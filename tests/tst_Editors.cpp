@@ -10,6 +10,7 @@
 #include "gui/ufrmMain.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
+#include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>
@@ -76,14 +77,23 @@ void Choose(QComboBox *ACombo, const QString &AText)
     emit ACombo->activated(index);
 }
 
+// chk1 Monday ... chk7 Sunday of the weekly editor.
+std::array<QCheckBox *, 7> WeekdayBoxes(const TfrmEditWeek *AEditor)
+{
+    std::array<QCheckBox *, 7> boxes{};
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = Control<QCheckBox>(AEditor, QStringLiteral("chk%1").arg(i + 1));
+    return boxes;
+}
+
 void SetTimes(TfrmEditMaster *AEditor, const QString &ABegin, const QString &AEnd)
 {
-    Choose(AEditor->cbbBeginHour, ABegin.mid(0, 2));
-    Choose(AEditor->cbbBeginMinute, ABegin.mid(3, 2));
-    Choose(AEditor->cbbBeginSecond, ABegin.mid(6, 2));
-    Choose(AEditor->cbbEndHour, AEnd.mid(0, 2));
-    Choose(AEditor->cbbEndMinute, AEnd.mid(3, 2));
-    Choose(AEditor->cbbEndSecond, AEnd.mid(6, 2));
+    Choose(Control<QComboBox>(AEditor, "cbbBeginHour"), ABegin.mid(0, 2));
+    Choose(Control<QComboBox>(AEditor, "cbbBeginMinute"), ABegin.mid(3, 2));
+    Choose(Control<QComboBox>(AEditor, "cbbBeginSecond"), ABegin.mid(6, 2));
+    Choose(Control<QComboBox>(AEditor, "cbbEndHour"), AEnd.mid(0, 2));
+    Choose(Control<QComboBox>(AEditor, "cbbEndMinute"), AEnd.mid(3, 2));
+    Choose(Control<QComboBox>(AEditor, "cbbEndSecond"), AEnd.mid(6, 2));
 }
 
 void Drop(QWidget *ATarget, const QStringList &AFiles)
@@ -220,23 +230,23 @@ private slots:
                                : kind == "day"  ? static_cast<TfrmEditPlan *>(w.Form->EditDay())
                                : kind == "week" ? static_cast<TfrmEditPlan *>(w.Form->EditWeek())
                                                 : static_cast<TfrmEditPlan *>(w.Form->EditMonth());
-        editor->btnOK->setText("添加");
+        editor->SetOkCaption("添加");
         editor->show();
-        editor->edtPlanName->setText(name);
+        Control<QLineEdit>(editor, "edtPlanName")->setText(name);
         if (kind == "week" && weekday)
-            w.Form->EditWeek()->chk[2]->setChecked(true);
-        editor->edtMusicUrl->setText(music);
+            WeekdayBoxes(w.Form->EditWeek())[2]->setChecked(true);
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText(music);
         SetTimes(editor, begin, end);
         if (rangeDays != -2 && rangeDays < 0) {
-            editor->chkLimitDate->setChecked(false);
+            Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
         } else {
-            editor->chkLimitDate->setChecked(true);
-            editor->deLimitBeginDate->setDate(QDate(2017, 6, 10));
-            editor->deLimitEndDate->setDate(
-                QDate(2017, 6, 10).addDays(rangeDays == -2 ? -1 : rangeDays));
+            Control<QCheckBox>(editor, "chkLimitDate")->setChecked(true);
+            Control<QDateEdit>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 10));
+            Control<QDateEdit>(editor, "deLimitEndDate")
+                ->setDate(QDate(2017, 6, 10).addDays(rangeDays == -2 ? -1 : rangeDays));
         }
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
-        QCOMPARE(editor->lblMsg->text(), message);
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), message);
         QCOMPARE(w.PlanCount(), message == "提示: 添加成功！" ? 1 : 0);
         QVERIFY(editor->isVisible());
         if (message == "提示: 添加成功！") {
@@ -271,11 +281,11 @@ private slots:
         QFETCH(QString, label);
         TWindow w;
         TfrmEditDay *editor = w.Form->EditDay();
-        QCOMPARE(editor->lblPlanLong->text(), QStringLiteral("持续时长:"));
-        QCOMPARE(editor->cbbBeginHour->count(), 24);
-        QCOMPARE(editor->cbbEndSecond->currentText(), QStringLiteral("00"));
+        QCOMPARE(Control<QLabel>(editor, "lblPlanLong")->text(), QStringLiteral("持续时长:"));
+        QCOMPARE(Control<QComboBox>(editor, "cbbBeginHour")->count(), 24);
+        QCOMPARE(Control<QComboBox>(editor, "cbbEndSecond")->currentText(), QStringLiteral("00"));
         SetTimes(editor, begin, end);
-        QCOMPARE(editor->lblPlanLong->text(), label);
+        QCOMPARE(Control<QLabel>(editor, "lblPlanLong")->text(), label);
     }
 
     void drops_data()
@@ -304,10 +314,10 @@ private slots:
         TWindow w;
         TfrmEditMonth *editor = w.Form->EditMonth();
         editor->show();
-        editor->edtMusicUrl->setText("/old.mp3");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/old.mp3");
         Drop(editor, files);
-        QCOMPARE(editor->edtMusicUrl->text(), music);
-        QCOMPARE(editor->lblMsg->text(), message);
+        QCOMPARE(Control<QLineEdit>(editor, "edtMusicUrl")->text(), music);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), message);
     }
 
     // Files dropped on a box of the window are handled as on the window;
@@ -317,11 +327,12 @@ private slots:
         TWindow w;
         TfrmEditDay *editor = w.Form->EditDay();
         editor->show();
-        editor->edtPlanName->setText("name");
-        editor->edtMusicUrl->setText("/old.mp3");
-        for (QWidget *box : {static_cast<QWidget *>(editor->edtPlanName),
-                             static_cast<QWidget *>(editor->edtMusicUrl),
-                             static_cast<QWidget *>(editor->deLimitBeginDate)})
+        Control<QLineEdit>(editor, "edtPlanName")->setText("name");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/old.mp3");
+        for (QWidget *box :
+             {static_cast<QWidget *>(Control<QLineEdit>(editor, "edtPlanName")),
+              static_cast<QWidget *>(Control<QLineEdit>(editor, "edtMusicUrl")),
+              static_cast<QWidget *>(Control<QDateEdit>(editor, "deLimitBeginDate"))})
             QVERIFY(!box->acceptDrops());
         QVERIFY(editor->acceptDrops());
     }
@@ -333,26 +344,26 @@ private slots:
         TfrmEditDay *editor = w.Form->EditDay();
         w.Command(w.Form->pmDay, "添加");
         QVERIFY(QTest::qWaitForWindowActive(editor));
-        editor->edtPlanName->setText("by enter");
-        editor->edtMusicUrl->setText("/m.mp3");
+        Control<QLineEdit>(editor, "edtPlanName")->setText("by enter");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(editor, "08:00:00", "08:01:00");
-        editor->btnCancel->setFocus();
-        QTest::keyClick(editor->btnCancel, Qt::Key_Return);
+        Control<QPushButton>(editor, "btnCancel")->setFocus();
+        QTest::keyClick(Control<QPushButton>(editor, "btnCancel"), Qt::Key_Return);
         QVERIFY(!editor->isVisible());
         QCOMPARE(w.PlanCount(), 0);
         w.Command(w.Form->pmDay, "添加");
         QVERIFY(QTest::qWaitForWindowActive(editor));
-        editor->edtPlanName->setFocus();
-        QTest::keyClick(editor->edtPlanName, Qt::Key_Return);
+        Control<QLineEdit>(editor, "edtPlanName")->setFocus();
+        QTest::keyClick(Control<QLineEdit>(editor, "edtPlanName"), Qt::Key_Return);
         QCOMPARE(w.PlanCount(), 1);
-        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
 
         TfrmEditHoliday *holiday = w.Form->EditHoliday();
         w.Command(w.Form->pmHoliday, "添加");
         QVERIFY(QTest::qWaitForWindowActive(holiday));
-        holiday->edtHolidayName->setText("x");
-        holiday->btnCancel->setFocus();
-        QTest::keyClick(holiday->btnCancel, Qt::Key_Return);
+        Control<QLineEdit>(holiday, "edtHolidayName")->setText("x");
+        Control<QPushButton>(holiday, "btnCancel")->setFocus();
+        QTest::keyClick(Control<QPushButton>(holiday, "btnCancel"), Qt::Key_Return);
         QVERIFY(!holiday->isVisible());
         QCOMPARE(int(Store().Holidays.GetHolidayList().size()), 0);
     }
@@ -379,8 +390,8 @@ private slots:
                     dialog->reject();
                 }
             });
-            QTest::mouseClick(editor->btnSelectFile, Qt::LeftButton);
-            QCOMPARE(editor->edtMusicUrl->text(), chosen);
+            QTest::mouseClick(Control<QPushButton>(editor, "btnSelectFile"), Qt::LeftButton);
+            QCOMPARE(Control<QLineEdit>(editor, "edtMusicUrl")->text(), chosen);
         }
     }
 
@@ -415,7 +426,7 @@ private slots:
         TGridView *grid = nullptr;
         if (kind == "once") {
             editor = w.Form->EditOnce();
-            w.Form->EditOnce()->deDate->setDate(StrToDate(playDate));
+            Control<QDateEdit>(w.Form->EditOnce(), "deDate")->setDate(StrToDate(playDate));
             menu = w.Form->pmOnce;
             grid = w.Form->vstOnce;
         } else if (kind == "day") {
@@ -425,22 +436,23 @@ private slots:
         } else if (kind == "week") {
             editor = w.Form->EditWeek();
             for (int i = 0; i < 7; ++i)
-                w.Form->EditWeek()->chk[size_t(i)]->setChecked(
+                WeekdayBoxes(w.Form->EditWeek())[size_t(i)]->setChecked(
                     playDate.contains(WeekdayChars()[size_t(i)]));
             menu = w.Form->pmWeek;
             grid = w.Form->vstWeek;
         } else {
             editor = w.Form->EditMonth();
-            Choose(w.Form->EditMonth()->cbbDay, playDate.mid(3, playDate.size() - 5));
+            Choose(Control<QComboBox>(w.Form->EditMonth(), "cbbDay"),
+                   playDate.mid(3, playDate.size() - 5));
             menu = w.Form->pmMonth;
             grid = w.Form->vstMonth;
         }
         w.Command(menu, "添加");
-        editor->edtPlanName->setText("Tom's plan");
-        editor->edtMusicUrl->setText("  /音乐/a b.mp3 ");
+        Control<QLineEdit>(editor, "edtPlanName")->setText("Tom's plan");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("  /音乐/a b.mp3 ");
         SetTimes(editor, "08:00:00", "08:45:30");
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
-        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
         const TStoredPlan stored = StoredPlans().first();
         QCOMPARE(stored.PlayDate, playDate);
         QCOMPARE(stored.Name, QStringLiteral("Tom's plan"));
@@ -452,35 +464,35 @@ private slots:
         // The grid shows it at once, and the name box is empty for the next.
         QCOMPARE(grid->Model()->RowCount(), 1);
         QCOMPARE(grid->Model()->GetCell(PlanCell::PlayDate, 0), playDate);
-        QVERIFY(editor->edtPlanName->text().isEmpty());
+        QVERIFY(Control<QLineEdit>(editor, "edtPlanName")->text().isEmpty());
         if (kind == "week")
-            for (QCheckBox *box : w.Form->EditWeek()->chk)
+            for (QCheckBox *box : WeekdayBoxes(w.Form->EditWeek()))
                 QVERIFY(!box->isChecked());
         editor->close();
 
         // Load it back for a change, after the controls were moved away.
         SetTimes(editor, "01:02:03", "04:05:06");
         if (kind == "month")
-            Choose(w.Form->EditMonth()->cbbDay, "1");
+            Choose(Control<QComboBox>(w.Form->EditMonth(), "cbbDay"), "1");
         w.Focus(grid, 0);
         w.Command(menu, "修改");
         QVERIFY(editor->isVisible());
-        QCOMPARE(editor->btnOK->text(), QStringLiteral("修改"));
-        QCOMPARE(editor->edtPlanName->text(), QStringLiteral("Tom's plan"));
-        QCOMPARE(editor->cbbBeginMinute->currentText(), QStringLiteral("00"));
-        QCOMPARE(editor->cbbEndMinute->currentText(), QStringLiteral("45"));
-        QCOMPARE(editor->cbbEndSecond->currentText(), QStringLiteral("30"));
+        QCOMPARE(Control<QPushButton>(editor, "btnOK")->text(), QStringLiteral("修改"));
+        QCOMPARE(Control<QLineEdit>(editor, "edtPlanName")->text(), QStringLiteral("Tom's plan"));
+        QCOMPARE(Control<QComboBox>(editor, "cbbBeginMinute")->currentText(), QStringLiteral("00"));
+        QCOMPARE(Control<QComboBox>(editor, "cbbEndMinute")->currentText(), QStringLiteral("45"));
+        QCOMPARE(Control<QComboBox>(editor, "cbbEndSecond")->currentText(), QStringLiteral("30"));
         if (kind == "once")
-            QCOMPARE(w.Form->EditOnce()->deDate->date(), StrToDate(playDate));
+            QCOMPARE(Control<QDateEdit>(w.Form->EditOnce(), "deDate")->date(), StrToDate(playDate));
         if (kind == "week")
             for (int i = 0; i < 7; ++i)
-                QCOMPARE(w.Form->EditWeek()->chk[size_t(i)]->isChecked(),
+                QCOMPARE(WeekdayBoxes(w.Form->EditWeek())[size_t(i)]->isChecked(),
                          playDate.contains(WeekdayChars()[size_t(i)]));
         if (kind == "month")
-            QCOMPARE(w.Form->EditMonth()->cbbDay->currentText(),
+            QCOMPARE(Control<QComboBox>(w.Form->EditMonth(), "cbbDay")->currentText(),
                      playDate.mid(3, playDate.size() - 5));
-        QVERIFY(!editor->chkLimitDate->isChecked());
-        QVERIFY(!editor->deLimitBeginDate->isEnabled());
+        QVERIFY(!Control<QCheckBox>(editor, "chkLimitDate")->isChecked());
+        QVERIFY(!Control<QDateEdit>(editor, "deLimitBeginDate")->isEnabled());
     }
 
     // A change is written with the user's values, keeps type and status,
@@ -496,15 +508,16 @@ private slots:
         w.Command(w.Form->pmWeek, "修改");
         TfrmEditWeek *editor = w.Form->EditWeek();
         QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 每周定时播放"));
-        QVERIFY(editor->chkLimitDate->isChecked());
-        QVERIFY(editor->deLimitBeginDate->isEnabled());
-        QCOMPARE(editor->deLimitEndDate->date(), QDate(2017, 5, 31));
-        QCOMPARE(editor->lblPlanLong->text(), QStringLiteral("持续时长: 01:00:00"));
-        editor->edtPlanName->setText("new 'name'");
-        editor->chk[4]->setChecked(true);
-        editor->chkLimitDate->setChecked(false);
+        QVERIFY(Control<QCheckBox>(editor, "chkLimitDate")->isChecked());
+        QVERIFY(Control<QDateEdit>(editor, "deLimitBeginDate")->isEnabled());
+        QCOMPARE(Control<QDateEdit>(editor, "deLimitEndDate")->date(), QDate(2017, 5, 31));
+        QCOMPARE(Control<QLabel>(editor, "lblPlanLong")->text(),
+                 QStringLiteral("持续时长: 01:00:00"));
+        Control<QLineEdit>(editor, "edtPlanName")->setText("new 'name'");
+        WeekdayBoxes(editor)[4]->setChecked(true);
+        Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
         w.Boxes.Queue(QMessageBox::Ok);
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         QCOMPARE(w.Boxes.Seen.size(), 1);
         QCOMPARE(w.Boxes.Seen[0].Text, QStringLiteral("修改成功！"));
         QCOMPARE(w.Boxes.Seen[0].Title, QStringLiteral("完成"));
@@ -517,8 +530,8 @@ private slots:
         QCOMPARE(stored.LimitBegin, cNoLimit);
         QCOMPARE(w.Form->FVSTWeek->GetCell(PlanCell::PlanName, 0), QStringLiteral("new 'name'"));
         // The weekly window was cleared before it closed.
-        QVERIFY(editor->edtPlanName->text().isEmpty());
-        QVERIFY(!editor->chk[0]->isChecked());
+        QVERIFY(Control<QLineEdit>(editor, "edtPlanName")->text().isEmpty());
+        QVERIFY(!WeekdayBoxes(editor)[0]->isChecked());
         // A daily change leaves the name in place.
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "daily", "每天", "08:00:00",
                                             "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
@@ -526,8 +539,9 @@ private slots:
         w.Focus(w.Form->vstDay, 0);
         w.Command(w.Form->pmDay, "修改");
         w.Boxes.Queue(QMessageBox::Ok);
-        QTest::mouseClick(w.Form->EditDay()->btnOK, Qt::LeftButton);
-        QCOMPARE(w.Form->EditDay()->edtPlanName->text(), QStringLiteral("daily"));
+        QTest::mouseClick(Control<QPushButton>(w.Form->EditDay(), "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLineEdit>(w.Form->EditDay(), "edtPlanName")->text(),
+                 QStringLiteral("daily"));
         QVERIFY(!w.Form->EditDay()->isVisible());
     }
 
@@ -538,26 +552,27 @@ private slots:
         TWindow w;
         TfrmEditDay *day = w.Form->EditDay();
         w.Command(w.Form->pmDay, "添加");
-        day->edtPlanName->setText("Tom's bell");
-        day->edtMusicUrl->setText("/m.mp3");
+        Control<QLineEdit>(day, "edtPlanName")->setText("Tom's bell");
+        Control<QLineEdit>(day, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(day, "08:00:00", "08:01:00");
-        QTest::mouseClick(day->btnOK, Qt::LeftButton);
-        QCOMPARE(day->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
-        day->edtPlanName->setText("Tom's bell");
-        QTest::mouseClick(day->btnOK, Qt::LeftButton);
-        QCOMPARE(day->lblMsg->text(), QStringLiteral("提示: 此计划名称已存在: Toms bell"));
-        day->edtPlanName->setText("second");
-        QTest::mouseClick(day->btnOK, Qt::LeftButton);
-        QCOMPARE(day->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        QTest::mouseClick(Control<QPushButton>(day, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(day, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
+        Control<QLineEdit>(day, "edtPlanName")->setText("Tom's bell");
+        QTest::mouseClick(Control<QPushButton>(day, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(day, "lblMsg")->text(),
+                 QStringLiteral("提示: 此计划名称已存在: Toms bell"));
+        Control<QLineEdit>(day, "edtPlanName")->setText("second");
+        QTest::mouseClick(Control<QPushButton>(day, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(day, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
         QCOMPARE(w.Form->FVSTDay->RowCount(), 2);
 
         TfrmEditMonth *month = w.Form->EditMonth();
         w.Command(w.Form->pmMonth, "添加");
-        month->edtPlanName->setText("Tom's bell");
-        month->edtMusicUrl->setText("/m.mp3");
+        Control<QLineEdit>(month, "edtPlanName")->setText("Tom's bell");
+        Control<QLineEdit>(month, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(month, "08:00:00", "08:01:00");
-        QTest::mouseClick(month->btnOK, Qt::LeftButton);
-        QCOMPARE(month->lblMsg->text(), QStringLiteral("提示: 添加成功！"));
+        QTest::mouseClick(Control<QPushButton>(month, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(month, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
         QCOMPARE(w.PlanCount(), 3);
     }
 
@@ -566,17 +581,17 @@ private slots:
     {
         TWindow w;
         TfrmEditOnce *editor = w.Form->EditOnce();
-        QVERIFY(!editor->chkLimitDate->isEnabled());
-        QCOMPARE(editor->deDate->date(), cToday);
-        editor->chkLimitDate->setChecked(true);
-        editor->deLimitBeginDate->setDate(QDate(2017, 6, 1));
-        editor->deLimitEndDate->setDate(QDate(2017, 5, 1));
+        QVERIFY(!Control<QCheckBox>(editor, "chkLimitDate")->isEnabled());
+        QCOMPARE(Control<QDateEdit>(editor, "deDate")->date(), cToday);
+        Control<QCheckBox>(editor, "chkLimitDate")->setChecked(true);
+        Control<QDateEdit>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 1));
+        Control<QDateEdit>(editor, "deLimitEndDate")->setDate(QDate(2017, 5, 1));
         w.Command(w.Form->pmOnce, "添加");
-        editor->chkLimitDate->setChecked(false);
-        editor->edtPlanName->setText("once");
-        editor->edtMusicUrl->setText("/m.mp3");
+        Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
+        Control<QLineEdit>(editor, "edtPlanName")->setText("once");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(editor, "08:00:00", "08:01:00");
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         const TStoredPlan stored = StoredPlans().first();
         QCOMPARE(stored.LimitBegin, cNoLimit);
         QCOMPARE(stored.LimitEnd, cNoLimit);
@@ -589,39 +604,43 @@ private slots:
     {
         TWindow w;
         TfrmEditDay *editor = w.Form->EditDay();
+        auto *ok = Control<QPushButton>(editor, "btnOK");
+        auto *message = Control<QLabel>(editor, "lblMsg");
+        auto *timer = Control<QTimer>(editor, "tmrAutoCleanMsg");
         w.Command(w.Form->pmDay, "添加");
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
-        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 请填写计划名称！"));
-        QVERIFY(editor->tmrAutoCleanMsg->isActive());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("提示: 请填写计划名称！"));
+        QVERIFY(timer->isActive());
         editor->tmrAutoCleanMsgTimer();
         editor->tmrAutoCleanMsgTimer();
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
         editor->tmrAutoCleanMsgTimer();
         editor->tmrAutoCleanMsgTimer();
-        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 请填写计划名称！"));
+        QCOMPARE(message->text(), QStringLiteral("提示: 请填写计划名称！"));
         editor->tmrAutoCleanMsgTimer();
-        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: "));
-        QVERIFY(!editor->tmrAutoCleanMsg->isActive());
+        QCOMPARE(message->text(), QStringLiteral("提示: "));
+        QVERIFY(!timer->isActive());
         // A drop's message stays until a count started by OK runs out.
         Drop(editor, {"/a/notes.txt"});
-        QCOMPARE(editor->lblMsg->text(), QStringLiteral("提示: 只能选择mp3！"));
-        QVERIFY(!editor->tmrAutoCleanMsg->isActive());
+        QCOMPARE(message->text(), QStringLiteral("提示: 只能选择mp3！"));
+        QVERIFY(!timer->isActive());
     }
 
     void monthlyDayList()
     {
         TWindow w;
         TfrmEditMonth *editor = w.Form->EditMonth();
-        QCOMPARE(editor->cbbDay->count(), 31);
-        QCOMPARE(editor->cbbDay->itemText(0), QStringLiteral("1"));
-        QCOMPARE(editor->cbbDay->itemText(30), QStringLiteral("31"));
-        QCOMPARE(editor->cbbDay->currentText(), QStringLiteral("1"));
+        QComboBox *days = Control<QComboBox>(editor, "cbbDay");
+        QCOMPARE(days->count(), 31);
+        QCOMPARE(days->itemText(0), QStringLiteral("1"));
+        QCOMPARE(days->itemText(30), QStringLiteral("31"));
+        QCOMPARE(days->currentText(), QStringLiteral("1"));
         editor->show();
-        editor->cbbDay->setFocus();
-        QTest::keyClick(editor->cbbDay, Qt::Key_A);
-        QCOMPARE(editor->cbbDay->currentText(), QStringLiteral("1"));
-        QTest::keyClicks(editor->cbbDay, "9");
-        QCOMPARE(editor->cbbDay->currentText(), QStringLiteral("9"));
+        days->setFocus();
+        QTest::keyClick(days, Qt::Key_A);
+        QCOMPARE(days->currentText(), QStringLiteral("1"));
+        QTest::keyClicks(days, "9");
+        QCOMPARE(days->currentText(), QStringLiteral("9"));
     }
 
     // A plan added in the editor is seen by the scheduler at once.
@@ -630,10 +649,10 @@ private slots:
         TWindow w;
         TfrmEditDay *editor = w.Form->EditDay();
         w.Command(w.Form->pmDay, "添加");
-        editor->edtPlanName->setText("next minute");
-        editor->edtMusicUrl->setText("/m.mp3");
+        Control<QLineEdit>(editor, "edtPlanName")->setText("next minute");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(editor, "07:01:00", "07:02:00");
-        QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         w.Clock.SetNow(QDateTime(cToday, QTime(7, 1, 0)));
         w.Form->tmrCheckPlanTimer();
         QCOMPARE(w.Form->FVSTPlaying->GetCell(PlanCell::PlanName, 0),
@@ -663,11 +682,11 @@ private slots:
             THoliday{"", cStatusDisabled, "Tom's day", "2017-01-01", "2017-01-01"}));
         w.Command(w.Form->pmHoliday, "添加");
         TfrmEditHoliday *editor = w.Form->EditHoliday();
-        editor->edtHolidayName->setText(name);
-        editor->deBeginDate->setDate(QDate(2017, 10, 1));
-        editor->deEndDate->setDate(QDate(2017, 10, 1).addDays(days));
-        QTest::mouseClick(editor->btnOk, Qt::LeftButton);
-        QCOMPARE(editor->lblMsg->text(), message);
+        Control<QLineEdit>(editor, "edtHolidayName")->setText(name);
+        Control<QDateEdit>(editor, "deBeginDate")->setDate(QDate(2017, 10, 1));
+        Control<QDateEdit>(editor, "deEndDate")->setDate(QDate(2017, 10, 1).addDays(days));
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOk"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), message);
         auto table = Store().Database.Query(TSql().Add("select * from tb_Holiday order by ID"));
         QCOMPARE(table->RowCount(), message == "添加成功！" ? 2 : 1);
         if (message == "添加成功！") {
@@ -676,8 +695,8 @@ private slots:
             QCOMPARE(table->FieldAsString("HolidayName"), name);
             QCOMPARE(table->FieldAsString("EndDate"),
                      QDate(2017, 10, 1).addDays(days).toString("yyyy-MM-dd"));
-            QVERIFY(editor->edtHolidayName->text().isEmpty());
-            QCOMPARE(editor->deBeginDate->date(), QDate(2017, 10, 1));
+            QVERIFY(Control<QLineEdit>(editor, "edtHolidayName")->text().isEmpty());
+            QCOMPARE(Control<QDateEdit>(editor, "deBeginDate")->date(), QDate(2017, 10, 1));
             QCOMPARE(w.Form->FVSTHoliday->RowCount(), 2);
         }
     }
@@ -695,11 +714,11 @@ private slots:
         w.Command(w.Form->pmHoliday, "修改");
         TfrmEditHoliday *editor = w.Form->EditHoliday();
         QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 排除节假日"));
-        QCOMPARE(editor->edtHolidayName->text(), QStringLiteral("a"));
-        QCOMPARE(editor->deEndDate->date(), QDate(2017, 1, 2));
-        editor->edtHolidayName->setText("b");
+        QCOMPARE(Control<QLineEdit>(editor, "edtHolidayName")->text(), QStringLiteral("a"));
+        QCOMPARE(Control<QDateEdit>(editor, "deEndDate")->date(), QDate(2017, 1, 2));
+        Control<QLineEdit>(editor, "edtHolidayName")->setText("b");
         w.Boxes.Queue(QMessageBox::Ok);
-        QTest::mouseClick(editor->btnOk, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOk"), Qt::LeftButton);
         QCOMPARE(w.Boxes.Seen.value(0).Text, QStringLiteral("修改成功！"));
         QVERIFY(!editor->isVisible());
         auto table = Store().Database.Query(TSql().Add("select * from tb_Holiday order by ID"));
@@ -708,7 +727,7 @@ private slots:
         // "添加" right after shows what the change left, with its caption.
         w.Command(w.Form->pmHoliday, "添加");
         QCOMPARE(editor->windowTitle(), QStringLiteral("添加: 排除节假日"));
-        QCOMPARE(editor->edtHolidayName->text(), QStringLiteral("b"));
+        QCOMPARE(Control<QLineEdit>(editor, "edtHolidayName")->text(), QStringLiteral("b"));
     }
 
     // A row whose date cannot be read stops the change: no window shown.

@@ -1,15 +1,16 @@
 // The configuration file helpers, the autostart entry and the settings
 // window over real INI and .desktop files.
-#include "gui/TApplication.h"
-#include "gui/ufrmMain.h"
-#include "engine/PowerSchedule.h"
-#include "gui/ufrmSetting.h"
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
+#include "engine/PowerSchedule.h"
+#include "gui/TApplication.h"
+#include "gui/ufrmMain.h"
+#include "gui/ufrmSetting.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
+#include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>
@@ -362,14 +363,16 @@ private slots:
         QVERIFY(SetMode(folder.ConfigFile(), mode_t(fileMode)));
         TfrmSetting setting(nullptr);
         setting.show();
-        setting.chkShutdown[0]->setChecked(true);
+        Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(true);
         {
             TAsUnprivileged nobody;
-            QTest::mouseClick(setting.btnSave, Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(&setting, "btnSave"), Qt::LeftButton);
         }
-        QCOMPARE(setting.lblMsg->text(), "提示: " + TimeToStr(QTime(7, 29, 0)) +
-                                             QStringLiteral(" 设置保存失败：") + reason);
-        QVERIFY(!setting.lblMsg->text().contains(QStringLiteral("设置保存成功")));
+        QCOMPARE(Control<QLabel>(&setting, "lblMsg")->text(),
+                 "提示: " + TimeToStr(QTime(7, 29, 0)) + QStringLiteral(" 设置保存失败：") +
+                     reason);
+        QVERIFY(
+            !Control<QLabel>(&setting, "lblMsg")->text().contains(QStringLiteral("设置保存成功")));
         QCOMPARE(ReadFile(folder.ConfigFile()), text);
     }
 
@@ -398,18 +401,27 @@ private slots:
         TProgramFolder folder(false);
         TfrmSetting setting(nullptr);
         setting.show();
-        QVERIFY(!setting.chkAutorun->isChecked());
-        for (size_t i = 0; i < 3; ++i) {
-            QVERIFY(!setting.chkShutdown[i]->isChecked());
-            QVERIFY(!setting.tpShutdown[i]->isEnabled());
-            QCOMPARE(setting.tpShutdown[i]->time(), QTime(0, 0, 0));
-            QVERIFY(!setting.chkRestart[i]->isChecked());
-            QVERIFY(!setting.tpRestart[i]->isEnabled());
+        QVERIFY(!Control<QCheckBox>(&setting, "chkAutorun")->isChecked());
+        for (const QString slot : {"1", "2", "3"}) {
+            QVERIFY(!Control<QCheckBox>(&setting, "chkShutdown" + slot)->isChecked());
+            auto *shutdownTime = Control<QTimeEdit>(&setting, "tpShutdown" + slot);
+            QVERIFY(!shutdownTime->isEnabled());
+            QCOMPARE(shutdownTime->time(), QTime(0, 0, 0));
+            QVERIFY(!Control<QCheckBox>(&setting, "chkRestart" + slot)->isChecked());
+            QVERIFY(!Control<QTimeEdit>(&setting, "tpRestart" + slot)->isEnabled());
         }
         QCOMPARE(setting.size(), QSize(404, 403));
-        QCOMPARE(setting.chkShutdown[0]->text(), QStringLiteral("定时关机1  (24小时制):"));
-        QCOMPARE(setting.chkRestart[2]->text(), QStringLiteral("定时重启3  (24小时制):"));
-        QCOMPARE(setting.lblMsg->text(), QStringLiteral("提示: -"));
+        // Every control has the window's font, the time boxes with their own
+        // style sheet too.
+        for (const QWidget *control : setting.findChildren<QWidget *>())
+            QVERIFY2(control->font().family() == QStringLiteral("Tahoma") &&
+                         control->font().pixelSize() == 13,
+                     qPrintable(control->objectName()));
+        QCOMPARE(Control<QCheckBox>(&setting, "chkShutdown1")->text(),
+                 QStringLiteral("定时关机1  (24小时制):"));
+        QCOMPARE(Control<QCheckBox>(&setting, "chkRestart3")->text(),
+                 QStringLiteral("定时重启3  (24小时制):"));
+        QCOMPARE(Control<QLabel>(&setting, "lblMsg")->text(), QStringLiteral("提示: -"));
         // Tab order: the first restart slot, then Save and Cancel.
         const auto next = [](QWidget *AWidget) {
             QWidget *w = AWidget->nextInFocusChain();
@@ -417,9 +429,11 @@ private slots:
                 w = w->nextInFocusChain();
             return w;
         };
-        QCOMPARE(next(setting.tpRestart[0]), setting.btnSave);
-        QCOMPARE(next(setting.btnSave), setting.btnClose);
-        QCOMPARE(next(setting.btnClose), setting.chkRestart[1]);
+        auto *save = Control<QPushButton>(&setting, "btnSave");
+        auto *close = Control<QPushButton>(&setting, "btnClose");
+        QCOMPARE(next(Control<QTimeEdit>(&setting, "tpRestart1")), save);
+        QCOMPARE(next(save), close);
+        QCOMPARE(next(close), Control<QCheckBox>(&setting, "chkRestart2"));
     }
 
     // Save writes the thirteen keys, the autostart entry and the message,
@@ -441,13 +455,14 @@ private slots:
             boxes.Queue(QMessageBox::Yes);
             TfrmSetting *setting = frm.Setting();
             setting->show();
-            setting->chkAutorun->setChecked(true);
-            setting->chkShutdown[1]->setChecked(true);
-            QVERIFY(setting->tpShutdown[1]->isEnabled());
-            setting->tpShutdown[1]->setTime(QTime(7, 30, 0));
-            setting->tpRestart[2]->setTime(QTime(23, 0, 5));
-            QTest::mouseClick(setting->btnSave, Qt::LeftButton);
-            QCOMPARE(setting->lblMsg->text(), QStringLiteral("提示: 07:29:00 设置保存成功！"));
+            Control<QCheckBox>(setting, "chkAutorun")->setChecked(true);
+            Control<QCheckBox>(setting, "chkShutdown2")->setChecked(true);
+            QVERIFY(Control<QTimeEdit>(setting, "tpShutdown2")->isEnabled());
+            Control<QTimeEdit>(setting, "tpShutdown2")->setTime(QTime(7, 30, 0));
+            Control<QTimeEdit>(setting, "tpRestart3")->setTime(QTime(23, 0, 5));
+            QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+            QCOMPARE(Control<QLabel>(setting, "lblMsg")->text(),
+                     QStringLiteral("提示: 07:29:00 设置保存成功！"));
             QVERIFY(setting->isVisible());
             const QString ini = QString::fromUtf8(ReadFile(folder.ConfigFile()));
             for (const char *line :
@@ -467,8 +482,8 @@ private slots:
                                     "如须取消这次关机操作，请选择【否】 "));
 
             // Unchecked, Save removes the entry and writes "0".
-            setting->chkAutorun->setChecked(false);
-            QTest::mouseClick(setting->btnSave, Qt::LeftButton);
+            Control<QCheckBox>(setting, "chkAutorun")->setChecked(false);
+            QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
             QVERIFY(!QFile::exists(home.Entry()));
             QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("Autorun=0"));
             QCOMPARE(boxes.Seen.size(), 1);
@@ -491,14 +506,14 @@ private slots:
         TBoxAnswerer boxes;
         TfrmSetting setting(nullptr);
         setting.show();
-        setting.chkAutorun->setChecked(true);
-        setting.chkRestart[0]->setChecked(true);
+        Control<QCheckBox>(&setting, "chkAutorun")->setChecked(true);
+        Control<QCheckBox>(&setting, "chkRestart1")->setChecked(true);
         setting.btnSaveClick();
         QCOMPARE(boxes.Seen.size(), 1);
         QCOMPARE(boxes.Seen[0].Text,
                  QStringLiteral("设置【开机自动启动】失败，可能被360、金山等软件阻止！"));
         QCOMPARE(boxes.Seen[0].Title, QStringLiteral("错误"));
-        QVERIFY(!setting.chkAutorun->isChecked());
+        QVERIFY(!Control<QCheckBox>(&setting, "chkAutorun")->isChecked());
         QVERIFY(!IniReadBool("Main", "Autorun", true));
         QVERIFY(IniReadBool("Main", "Restart1", false));
     }
@@ -514,20 +529,20 @@ private slots:
         const QByteArray before = ReadFile(folder.ConfigFile());
         TfrmSetting setting(nullptr);
         setting.show();
-        QVERIFY(setting.chkShutdown[0]->isChecked());
-        QVERIFY(setting.tpShutdown[0]->isEnabled());
-        QCOMPARE(setting.tpRestart[1]->time(), QTime(5, 0, 0));
-        QTest::mouseClick(setting.btnReset, Qt::LeftButton);
-        QVERIFY(!setting.chkShutdown[0]->isChecked());
-        QVERIFY(!setting.tpShutdown[0]->isEnabled());
-        QCOMPARE(setting.tpShutdown[0]->time(), QTime(22, 0, 0));
-        QTest::mouseClick(setting.btnClose, Qt::LeftButton);
+        QVERIFY(Control<QCheckBox>(&setting, "chkShutdown1")->isChecked());
+        QVERIFY(Control<QTimeEdit>(&setting, "tpShutdown1")->isEnabled());
+        QCOMPARE(Control<QTimeEdit>(&setting, "tpRestart2")->time(), QTime(5, 0, 0));
+        QTest::mouseClick(Control<QPushButton>(&setting, "btnReset"), Qt::LeftButton);
+        QVERIFY(!Control<QCheckBox>(&setting, "chkShutdown1")->isChecked());
+        QVERIFY(!Control<QTimeEdit>(&setting, "tpShutdown1")->isEnabled());
+        QCOMPARE(Control<QTimeEdit>(&setting, "tpShutdown1")->time(), QTime(22, 0, 0));
+        QTest::mouseClick(Control<QPushButton>(&setting, "btnClose"), Qt::LeftButton);
         QVERIFY(!setting.isVisible());
         QCOMPARE(ReadFile(folder.ConfigFile()), before);
 
         // Shown again, it reads the file anew.
         setting.show();
-        QVERIFY(setting.chkShutdown[0]->isChecked());
+        QVERIFY(Control<QCheckBox>(&setting, "chkShutdown1")->isChecked());
         QTest::keyClick(&setting, Qt::Key_Escape);
         QVERIFY(!setting.isVisible());
         QCOMPARE(ReadFile(folder.ConfigFile()), before);
@@ -536,20 +551,20 @@ private slots:
         setting.show();
         QApplication::setActiveWindow(&setting);
         QVERIFY(QTest::qWaitForWindowActive(&setting));
-        setting.chkShutdown[0]->setChecked(false);
-        setting.btnClose->setFocus();
-        QTest::keyClick(setting.btnClose, Qt::Key_Return);
+        Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(false);
+        Control<QPushButton>(&setting, "btnClose")->setFocus();
+        QTest::keyClick(Control<QPushButton>(&setting, "btnClose"), Qt::Key_Return);
         QVERIFY(!setting.isVisible());
         QCOMPARE(ReadFile(folder.ConfigFile()), before);
 
         setting.show();
         QApplication::setActiveWindow(&setting);
         QVERIFY(QTest::qWaitForWindowActive(&setting));
-        setting.chkShutdown[0]->setChecked(false);
-        setting.chkRestart[0]->setFocus();
+        Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(false);
+        Control<QCheckBox>(&setting, "chkRestart1")->setFocus();
         QTest::keyClick(&setting, Qt::Key_Return);
         QVERIFY(!IniReadBool("Main", "Shutdown1", true));
-        QVERIFY(setting.lblMsg->text().endsWith(" 设置保存成功！"));
+        QVERIFY(Control<QLabel>(&setting, "lblMsg")->text().endsWith(" 设置保存成功！"));
     }
 };
 
