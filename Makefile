@@ -2,10 +2,16 @@
 #   make run   installs what is missing, builds, lays out the program folder
 #              (build/bin) and starts the program
 #   make test  installs what is missing, builds and runs every test
+# and the checks CI runs beside them:
+#   make check-format  every source file as clang-format leaves it
+#   make check-asan    the tests again, built with AddressSanitizer and
+#                      UndefinedBehaviorSanitizer (in build-asan)
 BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test check-format check-asan bench clean
 
 all: build
 
@@ -24,6 +30,15 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure
 
+check-format: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+check-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTPM_SANITIZE=ON
+	cmake --build $(ASAN_BUILD_DIR)
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
+
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
 
@@ -31,3 +46,4 @@ bench: build
 # settings) is never removed.
 clean:
 	if [ -d $(BUILD_DIR) ]; then cmake --build $(BUILD_DIR) --target clean; fi
+	if [ -d $(ASAN_BUILD_DIR) ]; then cmake --build $(ASAN_BUILD_DIR) --target clean; fi

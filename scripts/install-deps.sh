@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config make
+  cmake ninja-build g++ pkg-config make clang-format git
   qt6-base-dev
   libsqlcipher-dev sqlcipher
   libsdl2-mixer-dev libmpg123-dev
