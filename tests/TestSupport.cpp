@@ -20,6 +20,16 @@ TDataStore &Store()
     return *gStore;
 }
 
+QDateTime At(const QDate &ADate, const QString &ATime)
+{
+    return QDateTime(ADate, QTime::fromString(ATime, QStringLiteral("HH:mm:ss")));
+}
+
+QDateTime At(const QString &ATime)
+{
+    return At(cTestDay, ATime);
+}
+
 QString SchemaText()
 {
     QFile file(QStringLiteral(TPM_SCHEMA_FILE));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,6 +46,12 @@ private:
 };
 
 struct TDataStore;
+
+// The day the tests play on: 2017-05-01, a Monday and the first of a month.
+inline const QDate cTestDay(2017, 5, 1);
+// ATime ("HH:mm:ss") on ADate, or on the test day.
+QDateTime At(const QDate &ADate, const QString &ATime);
+QDateTime At(const QString &ATime);
 
 // The database of the current program folder, for a test to arrange and
 // check its rows: a connection of its own, made again when the program

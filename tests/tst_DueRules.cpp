@@ -4,17 +4,9 @@
 #include "core/FormatHelper.h"
 #include "core/SecondTicker.h"
 #include "platform/Clock.h"
+#include "tests/TestSupport.h"
 
 #include <QTest>
-
-namespace {
-// 2017-05-01 was a Monday.
-const QDate cMonday(2017, 5, 1);
-QDateTime At(const QDate &ADate, const char *ATime)
-{
-    return QDateTime(ADate, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
-}
-} // namespace
 
 class TestDueRules : public QObject
 {
@@ -37,23 +29,24 @@ private slots:
         QTest::addColumn<bool>("queued");
         const QString none = cNoLimit;
         const QString on = cStatusEnabled;
-        QTest::newRow("daily") << cPlanTypeDay << "每天" << none << none << on << cMonday << true;
+        QTest::newRow("daily") << cPlanTypeDay << "每天" << none << none << on << cTestDay << true;
         QTest::newRow("daily disabled") << cPlanTypeDay << "每天" << none << none
-                                        << QString(cStatusDisabled) << cMonday << false;
+                                        << QString(cStatusDisabled) << cTestDay << false;
         QTest::newRow("weekly mon wed fri on monday")
-            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday << true;
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cTestDay << true;
         QTest::newRow("weekly mon wed fri on wednesday")
-            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(2) << true;
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cTestDay.addDays(2) << true;
         QTest::newRow("weekly mon wed fri on friday")
-            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(4) << true;
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cTestDay.addDays(4) << true;
         QTest::newRow("weekly mon wed fri on tuesday")
-            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(1) << false;
-        QTest::newRow("weekly mon wed fri on sunday")
-            << cPlanTypeWeek << "周一、三、五" << none << none << on << cMonday.addDays(6) << false;
+            << cPlanTypeWeek << "周一、三、五" << none << none << on << cTestDay.addDays(1)
+            << false;
+        QTest::newRow("weekly mon wed fri on sunday") << cPlanTypeWeek << "周一、三、五" << none
+                                                      << none << on << cTestDay.addDays(6) << false;
         QTest::newRow("weekly sunday on sunday")
-            << cPlanTypeWeek << "周日" << none << none << on << cMonday.addDays(6) << true;
+            << cPlanTypeWeek << "周日" << none << none << on << cTestDay.addDays(6) << true;
         QTest::newRow("weekly sunday on saturday")
-            << cPlanTypeWeek << "周日" << none << none << on << cMonday.addDays(5) << false;
+            << cPlanTypeWeek << "周日" << none << none << on << cTestDay.addDays(5) << false;
         QTest::newRow("monthly 5 on the 5th")
             << cPlanTypeMonth << "每月 5 号" << none << none << on << QDate(2017, 5, 5) << true;
         QTest::newRow("monthly 5 on the 15th")
@@ -67,28 +60,28 @@ private slots:
         QTest::newRow("monthly 31 on may 1")
             << cPlanTypeMonth << "每月 31 号" << none << none << on << QDate(2017, 5, 1) << false;
         QTest::newRow("one-time today")
-            << cPlanTypeOnce << "2017-05-01" << none << none << on << cMonday << true;
+            << cPlanTypeOnce << "2017-05-01" << none << none << on << cTestDay << true;
         QTest::newRow("one-time other day")
-            << cPlanTypeOnce << "2017-05-02" << none << none << on << cMonday << false;
+            << cPlanTypeOnce << "2017-05-02" << none << none << on << cTestDay << false;
         // Date ranges: only the days from the first to the last, both in.
         QTest::newRow("range before") << cPlanTypeDay << "每天"
                                       << "2017-05-02"
-                                      << "2017-05-05" << on << cMonday << false;
+                                      << "2017-05-05" << on << cTestDay << false;
         QTest::newRow("range first day") << cPlanTypeDay << "每天"
                                          << "2017-05-01"
-                                         << "2017-05-05" << on << cMonday << true;
+                                         << "2017-05-05" << on << cTestDay << true;
         QTest::newRow("range last day") << cPlanTypeDay << "每天"
                                         << "2017-04-20"
-                                        << "2017-05-01" << on << cMonday << true;
+                                        << "2017-05-01" << on << cTestDay << true;
         QTest::newRow("range after") << cPlanTypeDay << "每天"
                                      << "2017-04-20"
-                                     << "2017-04-30" << on << cMonday << false;
+                                     << "2017-04-30" << on << cTestDay << false;
         QTest::newRow("range one day") << cPlanTypeWeek << "周一"
                                        << "2017-05-01"
-                                       << "2017-05-01" << on << cMonday << true;
+                                       << "2017-05-01" << on << cTestDay << true;
         QTest::newRow("range monthly outside") << cPlanTypeMonth << "每月 1 号"
                                                << "2017-06-01"
-                                               << "2017-12-31" << on << cMonday << false;
+                                               << "2017-12-31" << on << cTestDay << false;
     }
     void dueRules()
     {
@@ -150,7 +143,7 @@ private slots:
         QFETCH(bool, covers);
         QFETCH(QString, faultField);
         TDateFault fault;
-        QCOMPARE(HolidayCovers(THoliday{"1", status, "h", begin, end}, cMonday, &fault), covers);
+        QCOMPARE(HolidayCovers(THoliday{"1", status, "h", begin, end}, cTestDay, &fault), covers);
         QCOMPARE(fault.Field, faultField);
     }
 
@@ -167,10 +160,10 @@ private slots:
         const auto onFault = [&](const THoliday &AHoliday, const TDateFault &AFault) {
             reported << AHoliday.HolidayName + ' ' + AFault.Field + ' ' + AFault.Text;
         };
-        QVERIFY(IsHoliday(holidays, cMonday, onFault));
+        QVERIFY(IsHoliday(holidays, cTestDay, onFault));
         QCOMPARE(reported, QStringList{"broken 开始日期 2017-13-01"});
         reported.clear();
-        QVERIFY(!IsHoliday(holidays, cMonday.addDays(7), onFault));
+        QVERIFY(!IsHoliday(holidays, cTestDay.addDays(7), onFault));
         QCOMPARE(reported, (QStringList{"broken 开始日期 2017-13-01", "later broken 开始日期 x"}));
     }
 
@@ -200,7 +193,7 @@ private slots:
             "1",        cPlanTypeDay, cStatusEnabled, "p",     cPlayDateDaily, "08:00:00",
             "09:00:00", "",           limitBegin,     limitEnd};
         TDateFault fault;
-        QVERIFY(!IsPlanDue(plan, At(cMonday, "08:00:00"), false, &fault));
+        QVERIFY(!IsPlanDue(plan, At(cTestDay, "08:00:00"), false, &fault));
         QCOMPARE(fault.Field, field);
         QCOMPARE(fault.Text, text);
     }
@@ -212,21 +205,21 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QDateTime>("first");
         QTest::newRow("first tick")
-            << QDateTime() << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
-        QTest::newRow("next second")
-            << At(cMonday, "07:59:59") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
-        QTest::newRow("same second again")
-            << At(cMonday, "08:00:00") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
-        QTest::newRow("late by 5 s")
-            << At(cMonday, "07:59:58") << At(cMonday, "08:00:03") << 5 << At(cMonday, "07:59:59");
-        QTest::newRow("late by 60 s")
-            << At(cMonday, "07:59:00") << At(cMonday, "08:00:00") << 60 << At(cMonday, "07:59:01");
-        QTest::newRow("gap over a minute")
-            << At(cMonday, "07:58:59") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
-        QTest::newRow("clock moved back")
-            << At(cMonday, "08:10:00") << At(cMonday, "08:00:00") << 1 << At(cMonday, "08:00:00");
-        QTest::newRow("over midnight") << At(cMonday.addDays(-1), "23:59:58")
-                                       << At(cMonday, "00:00:01") << 1 << At(cMonday, "00:00:01");
+            << QDateTime() << At(cTestDay, "08:00:00") << 1 << At(cTestDay, "08:00:00");
+        QTest::newRow("next second") << At(cTestDay, "07:59:59") << At(cTestDay, "08:00:00") << 1
+                                     << At(cTestDay, "08:00:00");
+        QTest::newRow("same second again") << At(cTestDay, "08:00:00") << At(cTestDay, "08:00:00")
+                                           << 1 << At(cTestDay, "08:00:00");
+        QTest::newRow("late by 5 s") << At(cTestDay, "07:59:58") << At(cTestDay, "08:00:03") << 5
+                                     << At(cTestDay, "07:59:59");
+        QTest::newRow("late by 60 s") << At(cTestDay, "07:59:00") << At(cTestDay, "08:00:00") << 60
+                                      << At(cTestDay, "07:59:01");
+        QTest::newRow("gap over a minute") << At(cTestDay, "07:58:59") << At(cTestDay, "08:00:00")
+                                           << 1 << At(cTestDay, "08:00:00");
+        QTest::newRow("clock moved back") << At(cTestDay, "08:10:00") << At(cTestDay, "08:00:00")
+                                          << 1 << At(cTestDay, "08:00:00");
+        QTest::newRow("over midnight") << At(cTestDay.addDays(-1), "23:59:58")
+                                       << At(cTestDay, "00:00:01") << 1 << At(cTestDay, "00:00:01");
     }
     void secondsBetween()
     {
@@ -246,16 +239,16 @@ private slots:
     // milliseconds of the clock never reach the seconds examined.
     void tickerTakesEachSecondOnce()
     {
-        TFixedClock clock(QDateTime(cMonday, QTime(8, 0, 0, 400)));
+        TFixedClock clock(QDateTime(cTestDay, QTime(8, 0, 0, 400)));
         TSecondTicker ticker;
-        QCOMPARE(ticker.Take(clock), QList<QDateTime>{At(cMonday, "08:00:00")});
+        QCOMPARE(ticker.Take(clock), QList<QDateTime>{At(cTestDay, "08:00:00")});
         clock.AdvanceMs(300);
         QCOMPARE(ticker.Take(clock), QList<QDateTime>());
-        QCOMPARE(ticker.Take(clock, true), QList<QDateTime>{At(cMonday, "08:00:00")});
+        QCOMPARE(ticker.Take(clock, true), QList<QDateTime>{At(cTestDay, "08:00:00")});
         clock.AdvanceMs(2400);
         QCOMPARE(ticker.Take(clock),
-                 (QList<QDateTime>{At(cMonday, "08:00:01"), At(cMonday, "08:00:02"),
-                                   At(cMonday, "08:00:03")}));
+                 (QList<QDateTime>{At(cTestDay, "08:00:01"), At(cTestDay, "08:00:02"),
+                                   At(cTestDay, "08:00:03")}));
         QCOMPARE(ticker.Take(clock), QList<QDateTime>());
     }
 };

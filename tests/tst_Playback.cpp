@@ -8,11 +8,6 @@
 #include <QTimer>
 
 namespace {
-const QDate cDay(2017, 5, 1);
-QDateTime At(const char *ATime)
-{
-    return QDateTime(cDay, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
-}
 
 // One countdown tick, the clock moved on by one second first.
 void CountdownTick(TEngineFixture &AF)

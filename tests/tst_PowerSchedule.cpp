@@ -1,8 +1,8 @@
 // The power schedule with a recording `shutdown` first on PATH; the real
 // one is never run.
-#include "engine/PowerSchedule.h"
 #include "core/FormatHelper.h"
 #include "core/PlanRecords.h"
+#include "engine/PowerSchedule.h"
 #include "platform/Clock.h"
 #include "platform/Shutdown.h"
 #include "tests/TestSupport.h"
@@ -10,14 +10,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
-
-namespace {
-const QDate cDay(2017, 5, 1);
-QDateTime At(const char *ATime)
-{
-    return QDateTime(cDay, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
-}
-} // namespace
 
 class TestPowerSchedule : public QObject
 {

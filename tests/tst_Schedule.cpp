@@ -4,15 +4,6 @@
 
 #include <QTest>
 
-namespace {
-// 2017-05-01 was a Monday.
-const QDate cMonday(2017, 5, 1);
-QDateTime At(const QDate &ADate, const char *ATime)
-{
-    return QDateTime(ADate, QTime::fromString(QString::fromLatin1(ATime), "HH:mm:ss"));
-}
-} // namespace
-
 class TestSchedule : public QObject
 {
     Q_OBJECT
@@ -73,8 +64,8 @@ private slots:
         f.AddPlan(cPlanTypeMonth, "month", "每月 1 号", "08:00:00");
         f.AddPlan(cPlanTypeOnce, "once", "2017-05-01", "08:00:00");
         f.LoadAll();
-        QCOMPARE(f.Schedule.IsHolidayToday(cMonday), holiday);
-        f.TickAt(At(cMonday, "08:00:00"));
+        QCOMPARE(f.Schedule.IsHolidayToday(cTestDay), holiday);
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(),
                  holiday ? QStringList{"once"} : (QStringList{"once", "day", "week", "month"}));
     }
@@ -90,15 +81,15 @@ private slots:
         const QString later = f.AddPlan(cPlanTypeOnce, "later", "2017-05-01", "09:00:00");
         f.LoadAll();
         QCOMPARE(f.Once.RowCount(), 4);
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(), (QStringList{"a", "b", "c"}));
         for (const QString &id : {a, b, c})
             QCOMPARE(f.PlanStatus(id), cStatusWaiting);
         QCOMPARE(f.PlanStatus(later), cStatusEnabled);
         QCOMPARE(f.Once.RowCount(), 1);
         // Further ticks of the same second change nothing.
-        f.TickAt(At(cMonday, "08:00:00"));
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(), (QStringList{"a", "b", "c"}));
         // The next start queues them again from the database.
         f.Playing.Clear();
@@ -112,7 +103,7 @@ private slots:
         const QString id = f.AddPlan(cPlanTypeOnce, "missed", "2017-05-01", "07:59:59");
         f.LoadAll();
         for (const char *time : {"08:00:00", "08:00:01", "12:00:00", "23:59:59"})
-            f.TickAt(At(cMonday, time));
+            f.TickAt(At(cTestDay, time));
         QCOMPARE(f.PlayingNames(), QStringList());
         QCOMPARE(f.PlanStatus(id), cStatusEnabled);
     }
@@ -128,7 +119,7 @@ private slots:
         const QString once2 = f.AddPlan(cPlanTypeOnce, "trip", "2017-05-01", "08:00:05");
         f.LoadAll();
         for (int s = 0; s <= 6; ++s)
-            f.TickAt(At(cMonday, "08:00:00").addSecs(s));
+            f.TickAt(At(cTestDay, "08:00:00").addSecs(s));
         QCOMPARE(f.PlayingNames(), (QStringList{"trip", "bell", "bell"}));
         QCOMPARE(f.Playing.GetCell(PlanCell::PlanType, 2), cPlanTypeWeek);
         // The one-time plan refused as a duplicate still waits in the
@@ -151,7 +142,7 @@ private slots:
     {
         QFETCH(int, change);
         TEngineFixture f;
-        const QDateTime due = At(cMonday, "08:00:05");
+        const QDateTime due = At(cTestDay, "08:00:05");
         QString disabled;
         if (change == 1)
             disabled = f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05", "23:59:59", QString(),
@@ -161,7 +152,7 @@ private slots:
             f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:05");
         }
         f.LoadAll();
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         f.TickAt(due);
         const QStringList before = f.PlayingNames();
         QCOMPARE(before, change == 2 ? QStringList{"bell"} : QStringList());
@@ -193,16 +184,16 @@ private slots:
         QTest::addColumn<QDateTime>("previous");
         QTest::addColumn<QDateTime>("late");
         QTest::addColumn<QStringList>("queued");
-        QTest::newRow("gap of 5 s") << At(cMonday, "07:59:58") << At(cMonday, "08:00:03")
+        QTest::newRow("gap of 5 s") << At(cTestDay, "07:59:58") << At(cTestDay, "08:00:03")
                                     << QStringList{"at0", "at1", "at2"};
-        QTest::newRow("gap of 60 s") << At(cMonday, "07:59:30") << At(cMonday, "08:00:30")
+        QTest::newRow("gap of 60 s") << At(cTestDay, "07:59:30") << At(cTestDay, "08:00:30")
                                      << QStringList{"at0", "at1", "at2"};
         QTest::newRow("gap over a minute")
-            << At(cMonday, "07:59:00") << At(cMonday, "08:00:03") << QStringList();
+            << At(cTestDay, "07:59:00") << At(cTestDay, "08:00:03") << QStringList();
         QTest::newRow("clock moved back")
-            << At(cMonday, "08:10:00") << At(cMonday, "08:00:03") << QStringList();
+            << At(cTestDay, "08:10:00") << At(cTestDay, "08:00:03") << QStringList();
         QTest::newRow("other day")
-            << At(cMonday.addDays(-1), "07:59:58") << At(cMonday, "08:00:03") << QStringList();
+            << At(cTestDay.addDays(-1), "07:59:58") << At(cTestDay, "08:00:03") << QStringList();
     }
     // The seconds between two ticks are examined in order, each plan once.
     void lateTicks()
@@ -233,19 +224,19 @@ private slots:
                   "not a date");
         f.AddPlan(cPlanTypeDay, "plain", "每天", "08:00:00");
         f.LoadAll();
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList{"plain"});
         QCOMPARE(f.Errors, (QStringList{cMsgBadDate.arg("节假日", "bad", "开始日期", "2017-13-45"),
                                         cMsgBadDate.arg(cPlanTypeDay, "ranged", "结束限制日期",
                                                         "not a date")}));
-        f.TickAt(At(cMonday, "08:00:00"));
-        f.TickAt(At(cMonday, "08:00:01"));
+        f.TickAt(At(cTestDay, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:01"));
         QCOMPARE(f.Errors.size(), 2);
 
         // A changed text is reported again.
         Store().Database.Exec(TSql().Add("update tb_Holiday set BeginDate = ?", "2017/05/01"));
         f.Schedule.GetHolidayList();
-        f.TickAt(At(cMonday, "08:00:02"));
+        f.TickAt(At(cTestDay, "08:00:02"));
         QCOMPARE(f.Errors.size(), 3);
         QCOMPARE(f.Errors.last(), cMsgBadDate.arg("节假日", "bad", "开始日期", "2017/05/01"));
     }
@@ -257,7 +248,7 @@ private slots:
         f.AddPlan(cPlanTypeDay, "later", "每天", "08:00:00", "09:00:00", "", "2017-06-01",
                   "garbage");
         f.LoadAll();
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList());
         QCOMPARE(f.Errors, QStringList());
     }
@@ -270,13 +261,13 @@ private slots:
         // The table is locked out for writing by a trigger that fails.
         Store().Database.Exec(TSql().Add(
             "create trigger t before update on tb_Plan begin select raise(abort, 'no'); end"));
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList{"once"});
         QCOMPARE(f.PlanStatus(id), cStatusEnabled);
         QCOMPARE(f.Once.RowCount(), 1);
         QCOMPARE(f.Errors.size(), 1);
         // Tried again in the same second, not queued twice.
-        f.TickAt(At(cMonday, "08:00:00"));
+        f.TickAt(At(cTestDay, "08:00:00"));
         QCOMPARE(f.PlayingNames(), QStringList{"once"});
         QCOMPARE(f.Errors.size(), 2);
     }
@@ -286,9 +277,9 @@ private slots:
         TEngineFixture f;
         const TPlan plan{"1",        cPlanTypeDay, cStatusEnabled, "Tom's bell", "每天",
                          "08:00:00", "08:01:00",   "/m.mp3",       cNoLimit,     cNoLimit};
-        f.SetNow(At(cMonday, "23:59:59"));
+        f.SetNow(At(cTestDay, "23:59:59"));
         QVERIFY(f.RunLog.AddLog(plan, cStatusDone));
-        f.SetNow(At(cMonday.addDays(1), "00:00:01"));
+        f.SetNow(At(cTestDay.addDays(1), "00:00:01"));
         QVERIFY(f.RunLog.AddLog(plan, cStatusUserStopped));
         f.RunLog.ShowLog(true);
         QCOMPARE(f.RunLog.LogTip(), cLogTipToday);
@@ -305,7 +296,7 @@ private slots:
         f.RunLog.DeleteAllLog();
         QCOMPARE(f.Log.RowCount(), 0);
         QCOMPARE(f.RunLog.LogTip(), cLogTipAll);
-        f.SetNow(At(cMonday.addDays(2), "08:00:00"));
+        f.SetNow(At(cTestDay.addDays(2), "08:00:00"));
         f.RunLog.ShowLog(true);
         QCOMPARE(f.Log.RowCount(), 0);
         QCOMPARE(f.RunLog.LogTip(), cLogTipToday);
