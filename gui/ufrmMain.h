@@ -4,18 +4,15 @@
 #include "core/PlanRecords.h"
 
 #include <QColor>
+#include <QDate>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
-class QGroupBox;
-class QLabel;
 class QMenu;
 class QMenuBar;
-class QPushButton;
-class QSlider;
-class QSplitter;
-class QTabWidget;
 class QTimer;
 class QWidget;
 class TClockPanel;
@@ -34,11 +31,14 @@ class TScheduler;
 struct TDataStore;
 class TWriteQueue;
 
+namespace Ui {
+class TfrmMain;
+}
+
 // Texts of the main window
 inline const QString cFmtClockDate = QStringLiteral("yyyy年MM月dd日");
 inline const QString cAskCloseProgram =
     QStringLiteral("是否要关闭软件？\r\r选择【是】关闭软件，选择【否】取消操作");
-inline const QString cTimeZero = QStringLiteral("00:00:00");
 
 // Menu captions; the menus' handlers tell the commands apart by them.
 inline const QString cMniListen = QStringLiteral("试听");
@@ -68,7 +68,10 @@ inline const QColor cColorWaitingText(0, 0, 255);
 inline const QColor cColorHotRow(174, 211, 142);
 
 // The program's one long-lived window. It owns the grids and the timers that
-// drive the engine.
+// drive the engine. Its fixed layout comes from ufrmMain.ui; the code is
+// split by concern: construction and timers (ufrmMain.cpp), the plan and
+// holiday grids (ufrmMainGrids.cpp), the playback panel
+// (ufrmMainPlayback.cpp) and the run log (ufrmMainLog.cpp).
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -89,6 +92,9 @@ public:
     void InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);
     void InitHolidayGrid();
     void InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);
+    // The adapter over the grid of that object name (vstOnce ... vstLog);
+    // null for another name.
+    TVirtualTreeAdapter *Adapter(const QString &AGridName) const;
 
     // Grid painting.
     static void vstOnceDrawText(TGridView *ASender, int ARow, int AColumn, const QString &AText,
@@ -152,60 +158,43 @@ public:
     TfrmEditMonth *EditMonth();
     TfrmEditHoliday *EditHoliday();
 
-    // Side panel
-    QGroupBox *grpSide = nullptr;
-    QGroupBox *gbTime = nullptr;
+    // The user's formats, as found at start.
+    QString FPrevShortDate;
+    QString FPrevTimeFormat;
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
+
+private:
+    // Construction (ufrmMain.cpp)
+    void CreateControls();
+    void CreateMainMenu();
+    QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled,
+                        void (TfrmMain::*AHandler)());
+    void CreateEngine();
+
+    // The grids and their menus (ufrmMainGrids.cpp)
+    void SetupGrids();
+    QMenu *CreateMenu(const QString &AName, TGridView *AGrid,
+                      void (TfrmMain::*AHandler)(QAction *));
+    QMenu *CreatePlanMenu(const QString &AName, TGridView *AGrid,
+                          void (TfrmMain::*AHandler)(QAction *));
+    // The commands of a plan grid's menu, by caption.
+    void PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
+                       TVirtualTreeAdapter *AAdapter,
+                       const std::function<TfrmEditPlan *()> &AEditor);
+
+    // The playback panel (ufrmMainPlayback.cpp)
+    void SetupPlayback();
+    void ShowPlayback();
+
+    // The run log (ufrmMainLog.cpp)
+    void SetupLog();
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    // Made in code: it takes its first text when it is made.
     TClockPanel *pnlTime = nullptr;
-    QGroupBox *gbPlay = nullptr;
-    QWidget *grdpnlPlayControl = nullptr;
-    QPushButton *btnPlay = nullptr;
-    QPushButton *btnPause = nullptr;
-    QPushButton *btnStop = nullptr;
-    QWidget *grdpnlVolume = nullptr;
-    QLabel *lblVolumeLeft = nullptr;
-    QSlider *trckbrLeft = nullptr;
-    QLabel *lblVolumeRight = nullptr;
-    QSlider *trckbrRight = nullptr;
-    QGroupBox *gbRemainingPlan = nullptr;
-    QLabel *lblRemainingPlan = nullptr;
-    QGroupBox *gbAllTime = nullptr;
-    QLabel *lblAllTime = nullptr;
-    QGroupBox *gbRemainingTime = nullptr;
-    QLabel *lblRemainingTime = nullptr;
-    QPushButton *btnSetting = nullptr;
-
-    // Main group
-    QGroupBox *grpMain = nullptr;
-    QWidget *pnlPlan = nullptr;
-    QLabel *lblPlanTip = nullptr;
-    QTabWidget *pgcPlan = nullptr;
-    QWidget *tbshtOnce = nullptr;
-    QWidget *tbshtDay = nullptr;
-    QWidget *tbshtWeek = nullptr;
-    QWidget *tbshtMonth = nullptr;
-    QWidget *tbshtHoliday = nullptr;
-    QSplitter *spltr1 = nullptr;
-    QWidget *pnlPlay = nullptr;
-    QLabel *lblPlayTip = nullptr;
-    QWidget *pnlLog = nullptr;
-    QLabel *lblLogTip = nullptr;
-    QSplitter *spltr2 = nullptr;
-
-    // Grids and their adapters
-    TGridView *vstOnce = nullptr;
-    TGridView *vstDay = nullptr;
-    TGridView *vstWeek = nullptr;
-    TGridView *vstMonth = nullptr;
-    TGridView *vstHoliday = nullptr;
-    TGridView *vstPlaying = nullptr;
-    TGridView *vstLog = nullptr;
-    TVirtualTreeAdapter *FVSTOnce = nullptr;
-    TVirtualTreeAdapter *FVSTDay = nullptr;
-    TVirtualTreeAdapter *FVSTWeek = nullptr;
-    TVirtualTreeAdapter *FVSTMonth = nullptr;
-    TVirtualTreeAdapter *FVSTHoliday = nullptr;
-    TVirtualTreeAdapter *FVSTPlaying = nullptr;
-    TVirtualTreeAdapter *FVSTLog = nullptr;
 
     // Menus
     QMenu *pmOnce = nullptr;
@@ -224,36 +213,20 @@ public:
     QTimer *tmrMusicPlayTime = nullptr;
     QTimer *tmrShutdown = nullptr;
 
-    QString FPrevShortDate;
-    QString FPrevTimeFormat;
+    // The grids' adapters
+    std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
+    TVirtualTreeAdapter *FVSTOnce = nullptr;
+    TVirtualTreeAdapter *FVSTDay = nullptr;
+    TVirtualTreeAdapter *FVSTWeek = nullptr;
+    TVirtualTreeAdapter *FVSTMonth = nullptr;
+    TVirtualTreeAdapter *FVSTHoliday = nullptr;
+    TVirtualTreeAdapter *FVSTPlaying = nullptr;
+    TVirtualTreeAdapter *FVSTLog = nullptr;
+
     // The clock's date line, made again only when the day changes.
     QDate FClockDate;
     QString FClockDateText;
 
-protected:
-    void showEvent(QShowEvent *AEvent) override;
-    void closeEvent(QCloseEvent *AEvent) override;
-
-private:
-    void CreateControls();
-    QWidget *CreateSidePanel();
-    QWidget *CreateMainGroup();
-    void CreateMenus();
-    QMenu *CreatePlanMenu(const QString &AName, TGridView *AGrid,
-                          void (TfrmMain::*AHandler)(QAction *));
-    QMenu *CreateMenu(const QString &AName, TGridView *AGrid,
-                      void (TfrmMain::*AHandler)(QAction *));
-    QTimer *CreateTimer(const QString &AName, int AInterval, bool AEnabled,
-                        void (TfrmMain::*AHandler)());
-
-    void CreateEngine();
-    // The commands of a plan grid's menu, by caption.
-    void PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
-                       TVirtualTreeAdapter *AAdapter,
-                       const std::function<TfrmEditPlan *()> &AEditor);
-    void ShowPlayback();
-
-    std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;
     std::unique_ptr<TDataStore> FStore;
     TScheduler *FSchedule = nullptr;
     TWriteQueue *FWrites = nullptr;

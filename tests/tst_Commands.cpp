@@ -8,6 +8,7 @@
 #include "gui/ufrmSetting.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
+#include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QDesktopServices>
@@ -52,23 +53,27 @@ struct TWindow
         Form = std::make_unique<TfrmMain>();
         Form->show();
     }
-    void Command(QMenu *AMenu, const QString &ACaption)
+    TGridView *Grid(const char *AName) const { return Control<TGridView>(Form.get(), AName); }
+    // Runs the command of a grid menu by its caption.
+    void Command(const char *AMenu, const QString &ACaption)
     {
-        for (QAction *action : AMenu->actions())
+        for (QAction *action : Control<QMenu>(Form.get(), AMenu)->actions())
             if (action->text() == ACaption)
                 return action->trigger();
         QFAIL("no such menu item");
     }
-    void Focus(TGridView *AGrid, int ARow)
+    void Focus(const char *AGrid, int ARow)
     {
-        AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0));
+        TGridView *grid = Grid(AGrid);
+        grid->setCurrentIndex(grid->Model()->index(ARow, 0));
     }
-    QStringList Names(TGridView *AGrid) const
+    QStringList Names(const char *AGrid) const
     {
+        const TGridModel *model = Grid(AGrid)->Model();
         QStringList names;
-        for (int r = 0; r < AGrid->Model()->RowCount(); ++r)
-            names << AGrid->Model()->GetCell(PlanCell::PlanName, r) + '/' +
-                         AGrid->Model()->GetCell(PlanCell::Status, r);
+        for (int r = 0; r < model->RowCount(); ++r)
+            names << model->GetCell(PlanCell::PlanName, r) + '/' +
+                         model->GetCell(PlanCell::Status, r);
         return names;
     }
     QString Status(const QString &AID) const
@@ -108,30 +113,30 @@ private slots:
         w.Show();
         TfrmMain &f = *w.Form;
         for (const char *command : {"删除", "启用", "禁用", "试听"})
-            w.Command(f.pmDay, command);
+            w.Command("pmDay", command);
         QCOMPARE(w.Count("tb_Plan"), 2);
         QVERIFY(!f.Playback()->Player().IsOpen());
 
         // Sorted by name descending, row 0 is b.
-        f.vstDay->Model()->HeaderClick(PlanCell::PlanName, Qt::LeftButton);
-        w.Focus(f.vstDay, 0);
-        w.Command(f.pmDay, "禁用");
+        w.Grid("vstDay")->Model()->HeaderClick(PlanCell::PlanName, Qt::LeftButton);
+        w.Focus("vstDay", 0);
+        w.Command("pmDay", "禁用");
         QCOMPARE(w.Status(b), cStatusDisabled);
         QCOMPARE(w.Status(a), cStatusEnabled);
-        QCOMPARE(w.Names(f.vstDay), (QStringList{"b/已禁用", "a/已启用"}));
+        QCOMPARE(w.Names("vstDay"), (QStringList{"b/已禁用", "a/已启用"}));
         // The reload leaves no row focused: a second command does nothing.
-        QCOMPARE(f.vstDay->FocusedRow(), -1);
-        w.Command(f.pmDay, "启用");
+        QCOMPARE(w.Grid("vstDay")->FocusedRow(), -1);
+        w.Command("pmDay", "启用");
         QCOMPARE(w.Status(b), cStatusDisabled);
 
-        w.Focus(f.vstDay, 1);
-        w.Command(f.pmDay, "删除");
+        w.Focus("vstDay", 1);
+        w.Command("pmDay", "删除");
         QCOMPARE(w.Boxes.Seen.size(), 0);
-        QCOMPARE(w.Names(f.vstDay), QStringList{"b/已禁用"});
+        QCOMPARE(w.Names("vstDay"), QStringList{"b/已禁用"});
         QCOMPARE(w.Count("tb_Plan"), 1);
 
-        w.Focus(f.vstDay, 0);
-        w.Command(f.pmDay, "试听");
+        w.Focus("vstDay", 0);
+        w.Command("pmDay", "试听");
         QCOMPARE(f.Playback()->Player().Mode(), TAudioPlayer::TMode::Playing);
         QCOMPARE(f.Playback()->AllTime(), QStringLiteral("00:00:03"));
     }
@@ -155,14 +160,14 @@ private slots:
         w.Add(cPlanTypeDay, "daily");
         w.Show();
         w.Boxes.Queue(QMessageBox::StandardButton(answer));
-        w.Command(w.Form->pmOnce, "删除全部");
+        w.Command("pmOnce", "删除全部");
         QCOMPARE(w.Boxes.Seen.size(), 1);
         QCOMPARE(w.Boxes.Seen[0].Text,
                  QStringLiteral("即将删除【一次性定时播放】的全部计划，删除后不能恢复！\n\n"
                                 "选择【是】继续删除，选择【否】取消操作。"));
         QCOMPARE(w.Boxes.Seen[0].Title, QStringLiteral("确认"));
         QCOMPARE(w.Count("tb_Plan"), left);
-        QCOMPARE(w.Form->FVSTOnce->RowCount(), left == 1 ? 0 : 1);
+        QCOMPARE(w.Form->Adapter("vstOnce")->RowCount(), left == 1 ? 0 : 1);
     }
 
     // The bulk status commands touch enabled and disabled plans only.
@@ -174,13 +179,13 @@ private slots:
         const QString stopped = w.Add(cPlanTypeOnce, "stopped", cStatusUserStopped);
         const QString other = w.Add(cPlanTypeDay, "daily", cStatusDisabled);
         w.Show();
-        w.Command(w.Form->pmOnce, "启用全部");
+        w.Command("pmOnce", "启用全部");
         QCOMPARE(w.Status(a), cStatusEnabled);
         QCOMPARE(w.Status(done), cStatusDone);
         QCOMPARE(w.Status(stopped), cStatusUserStopped);
         QCOMPARE(w.Status(other), cStatusDisabled);
-        QCOMPARE(w.Names(w.Form->vstOnce), QStringList{"a/已启用"});
-        w.Command(w.Form->pmOnce, "禁用全部");
+        QCOMPARE(w.Names("vstOnce"), QStringList{"a/已启用"});
+        w.Command("pmOnce", "禁用全部");
         QCOMPARE(w.Status(a), cStatusDisabled);
         QCOMPARE(w.Status(done), cStatusDone);
     }
@@ -191,33 +196,33 @@ private slots:
         Store().Holidays.AddHoliday(THoliday{"", cStatusEnabled, "a", "2017-10-01", "2017-10-07"});
         Store().Holidays.AddHoliday(THoliday{"", cStatusEnabled, "b", "2017-11-01", "2017-11-02"});
         w.Show();
-        TfrmMain &f = *w.Form;
+        const TVirtualTreeAdapter *holidays = w.Form->Adapter("vstHoliday");
         const auto statuses = [&] {
             QStringList s;
-            for (int r = 0; r < f.FVSTHoliday->RowCount(); ++r)
-                s << f.FVSTHoliday->GetCell(HolidayCell::HolidayName, r) + '/' +
-                         f.FVSTHoliday->GetCell(HolidayCell::Status, r);
+            for (int r = 0; r < holidays->RowCount(); ++r)
+                s << holidays->GetCell(HolidayCell::HolidayName, r) + '/' +
+                         holidays->GetCell(HolidayCell::Status, r);
             return s;
         };
-        w.Command(f.pmHoliday, "禁用");
+        w.Command("pmHoliday", "禁用");
         QCOMPARE(statuses(), (QStringList{"a/已启用", "b/已启用"}));
-        w.Focus(f.vstHoliday, 1);
-        w.Command(f.pmHoliday, "禁用");
+        w.Focus("vstHoliday", 1);
+        w.Command("pmHoliday", "禁用");
         QCOMPARE(statuses(), (QStringList{"a/已启用", "b/已禁用"}));
-        w.Command(f.pmHoliday, "禁用全部");
+        w.Command("pmHoliday", "禁用全部");
         QCOMPARE(statuses(), (QStringList{"a/已禁用", "b/已禁用"}));
-        w.Command(f.pmHoliday, "启用全部");
+        w.Command("pmHoliday", "启用全部");
         QCOMPARE(statuses(), (QStringList{"a/已启用", "b/已启用"}));
-        w.Focus(f.vstHoliday, 0);
-        w.Command(f.pmHoliday, "删除");
+        w.Focus("vstHoliday", 0);
+        w.Command("pmHoliday", "删除");
         QCOMPARE(statuses(), QStringList{"b/已启用"});
         w.Boxes.Queue(QMessageBox::Yes);
-        w.Command(f.pmHoliday, "删除全部");
+        w.Command("pmHoliday", "删除全部");
         QCOMPARE(w.Boxes.Seen.value(0).Text,
                  QStringLiteral("即将删除【排除节假日】的全部记录，删除后不能恢复！\n\n"
                                 "选择【是】继续删除，选择【否】取消操作。"));
         QCOMPARE(w.Count("tb_Holiday"), 0);
-        QCOMPARE(f.FVSTHoliday->RowCount(), 0);
+        QCOMPARE(holidays->RowCount(), 0);
     }
 
     // The main menu opens our addresses and writes the desktop launcher.
@@ -230,7 +235,7 @@ private slots:
         w.Show();
         TUrlRecorder recorder;
         QDesktopServices::setUrlHandler("https", &recorder, "open");
-        const QList<QAction *> top = w.Form->mm1->actions();
+        const QList<QAction *> top = Control<QMenuBar>(w.Form.get(), "mm1")->actions();
         top[0]->trigger();
         top[1]->menu()->actions()[0]->trigger();
         top[1]->menu()->actions()[1]->trigger();
@@ -269,13 +274,13 @@ private slots:
     {
         TWindow w;
         w.Show();
-        QTest::mouseClick(w.Form->btnSetting, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(w.Form.get(), "btnSetting"), Qt::LeftButton);
         TfrmSetting *setting = w.Form->Setting();
         QVERIFY(setting->isVisible());
         QVERIFY(!setting->isModal());
         QCOMPARE(setting->parent(), w.Form.get());
         setting->close();
-        QTest::mouseClick(w.Form->btnSetting, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(w.Form.get(), "btnSetting"), Qt::LeftButton);
         QCOMPARE(w.Form->Setting(), setting);
         QVERIFY(setting->isVisible());
     }

@@ -48,19 +48,21 @@ struct TWindow
         Form.reset();
         SetClock(nullptr);
     }
+    TGridView *Grid(const char *AName) const { return Control<TGridView>(Form.get(), AName); }
     // Runs the command of a grid menu by its caption.
-    void Command(QMenu *AMenu, const QString &ACaption)
+    void Command(const char *AMenu, const QString &ACaption)
     {
-        for (QAction *action : AMenu->actions())
+        for (QAction *action : Control<QMenu>(Form.get(), AMenu)->actions())
             if (action->text() == ACaption) {
                 action->trigger();
                 return;
             }
         QFAIL("no such menu item");
     }
-    void Focus(TGridView *AGrid, int ARow)
+    void Focus(const char *AGrid, int ARow)
     {
-        AGrid->setCurrentIndex(AGrid->Model()->index(ARow, 0));
+        TGridView *grid = Grid(AGrid);
+        grid->setCurrentIndex(grid->Model()->index(ARow, 0));
     }
     int PlanCount() const
     {
@@ -137,14 +139,14 @@ private slots:
         TWindow w;
         const struct
         {
-            QMenu *Menu;
+            const char *Menu;
             QString Kind;
             QDialog *Editor;
-        } menus[] = {{w.Form->pmOnce, "一次性定时播放", w.Form->EditOnce()},
-                     {w.Form->pmDay, "每天定时播放", w.Form->EditDay()},
-                     {w.Form->pmWeek, "每周定时播放", w.Form->EditWeek()},
-                     {w.Form->pmMonth, "每月定时播放", w.Form->EditMonth()},
-                     {w.Form->pmHoliday, "排除节假日", w.Form->EditHoliday()}};
+        } menus[] = {{"pmOnce", "一次性定时播放", w.Form->EditOnce()},
+                     {"pmDay", "每天定时播放", w.Form->EditDay()},
+                     {"pmWeek", "每周定时播放", w.Form->EditWeek()},
+                     {"pmMonth", "每月定时播放", w.Form->EditMonth()},
+                     {"pmHoliday", "排除节假日", w.Form->EditHoliday()}};
         for (const auto &m : menus) {
             QDialog *editor = m.Editor;
             QVERIFY(!editor->isVisible());
@@ -164,9 +166,9 @@ private slots:
             editor->close();
         }
         // Without a focused row "修改" shows nothing.
-        w.Command(w.Form->pmDay, "修改");
+        w.Command("pmDay", "修改");
         QVERIFY(!w.Form->EditDay()->isVisible());
-        QVERIFY(w.Form->tmrCheckPlan->isActive());
+        QVERIFY(Control<QTimer>(w.Form.get(), "tmrCheckPlan")->isActive());
         QCOMPARE(w.Form->EditOnce()->size(), QSize(580, 472));
         QCOMPARE(w.Form->EditHoliday()->size(), QSize(359, 222));
     }
@@ -342,7 +344,7 @@ private slots:
     {
         TWindow w;
         TfrmEditDay *editor = w.Form->EditDay();
-        w.Command(w.Form->pmDay, "添加");
+        w.Command("pmDay", "添加");
         QVERIFY(QTest::qWaitForWindowActive(editor));
         Control<QLineEdit>(editor, "edtPlanName")->setText("by enter");
         Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
@@ -351,7 +353,7 @@ private slots:
         QTest::keyClick(Control<QPushButton>(editor, "btnCancel"), Qt::Key_Return);
         QVERIFY(!editor->isVisible());
         QCOMPARE(w.PlanCount(), 0);
-        w.Command(w.Form->pmDay, "添加");
+        w.Command("pmDay", "添加");
         QVERIFY(QTest::qWaitForWindowActive(editor));
         Control<QLineEdit>(editor, "edtPlanName")->setFocus();
         QTest::keyClick(Control<QLineEdit>(editor, "edtPlanName"), Qt::Key_Return);
@@ -359,7 +361,7 @@ private slots:
         QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
 
         TfrmEditHoliday *holiday = w.Form->EditHoliday();
-        w.Command(w.Form->pmHoliday, "添加");
+        w.Command("pmHoliday", "添加");
         QVERIFY(QTest::qWaitForWindowActive(holiday));
         Control<QLineEdit>(holiday, "edtHolidayName")->setText("x");
         Control<QPushButton>(holiday, "btnCancel")->setFocus();
@@ -422,30 +424,30 @@ private slots:
         QFETCH(QString, playDate);
         TWindow w;
         TfrmEditPlan *editor = nullptr;
-        QMenu *menu = nullptr;
-        TGridView *grid = nullptr;
+        const char *menu = nullptr;
+        const char *grid = nullptr;
         if (kind == "once") {
             editor = w.Form->EditOnce();
             Control<QDateEdit>(w.Form->EditOnce(), "deDate")->setDate(StrToDate(playDate));
-            menu = w.Form->pmOnce;
-            grid = w.Form->vstOnce;
+            menu = "pmOnce";
+            grid = "vstOnce";
         } else if (kind == "day") {
             editor = w.Form->EditDay();
-            menu = w.Form->pmDay;
-            grid = w.Form->vstDay;
+            menu = "pmDay";
+            grid = "vstDay";
         } else if (kind == "week") {
             editor = w.Form->EditWeek();
             for (int i = 0; i < 7; ++i)
                 WeekdayBoxes(w.Form->EditWeek())[size_t(i)]->setChecked(
                     playDate.contains(WeekdayChars()[size_t(i)]));
-            menu = w.Form->pmWeek;
-            grid = w.Form->vstWeek;
+            menu = "pmWeek";
+            grid = "vstWeek";
         } else {
             editor = w.Form->EditMonth();
             Choose(Control<QComboBox>(w.Form->EditMonth(), "cbbDay"),
                    playDate.mid(3, playDate.size() - 5));
-            menu = w.Form->pmMonth;
-            grid = w.Form->vstMonth;
+            menu = "pmMonth";
+            grid = "vstMonth";
         }
         w.Command(menu, "添加");
         Control<QLineEdit>(editor, "edtPlanName")->setText("Tom's plan");
@@ -462,8 +464,8 @@ private slots:
         QCOMPARE(stored.End, QStringLiteral("08:45:30"));
         QCOMPARE(stored.LimitBegin, cNoLimit);
         // The grid shows it at once, and the name box is empty for the next.
-        QCOMPARE(grid->Model()->RowCount(), 1);
-        QCOMPARE(grid->Model()->GetCell(PlanCell::PlayDate, 0), playDate);
+        QCOMPARE(w.Grid(grid)->Model()->RowCount(), 1);
+        QCOMPARE(w.Grid(grid)->Model()->GetCell(PlanCell::PlayDate, 0), playDate);
         QVERIFY(Control<QLineEdit>(editor, "edtPlanName")->text().isEmpty());
         if (kind == "week")
             for (QCheckBox *box : WeekdayBoxes(w.Form->EditWeek()))
@@ -503,9 +505,9 @@ private slots:
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeWeek, "", "old", "周一", "08:00:00",
                                             "09:00:00", "/m.mp3", "2017-05-01", "2017-05-31"}));
         QVERIFY(Store().Plans.SetPlanStatusById(cStatusDisabled, "1"));
-        w.Form->GetPlanList(w.Form->FVSTWeek, cPlanTypeWeek);
-        w.Focus(w.Form->vstWeek, 0);
-        w.Command(w.Form->pmWeek, "修改");
+        w.Form->GetPlanList(w.Form->Adapter("vstWeek"), cPlanTypeWeek);
+        w.Focus("vstWeek", 0);
+        w.Command("pmWeek", "修改");
         TfrmEditWeek *editor = w.Form->EditWeek();
         QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 每周定时播放"));
         QVERIFY(Control<QCheckBox>(editor, "chkLimitDate")->isChecked());
@@ -528,16 +530,17 @@ private slots:
         QCOMPARE(stored.Status, cStatusDisabled);
         QCOMPARE(stored.Type, cPlanTypeWeek);
         QCOMPARE(stored.LimitBegin, cNoLimit);
-        QCOMPARE(w.Form->FVSTWeek->GetCell(PlanCell::PlanName, 0), QStringLiteral("new 'name'"));
+        QCOMPARE(w.Form->Adapter("vstWeek")->GetCell(PlanCell::PlanName, 0),
+                 QStringLiteral("new 'name'"));
         // The weekly window was cleared before it closed.
         QVERIFY(Control<QLineEdit>(editor, "edtPlanName")->text().isEmpty());
         QVERIFY(!WeekdayBoxes(editor)[0]->isChecked());
         // A daily change leaves the name in place.
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "daily", "每天", "08:00:00",
                                             "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
-        w.Form->GetPlanList(w.Form->FVSTDay, cPlanTypeDay);
-        w.Focus(w.Form->vstDay, 0);
-        w.Command(w.Form->pmDay, "修改");
+        w.Form->GetPlanList(w.Form->Adapter("vstDay"), cPlanTypeDay);
+        w.Focus("vstDay", 0);
+        w.Command("pmDay", "修改");
         w.Boxes.Queue(QMessageBox::Ok);
         QTest::mouseClick(Control<QPushButton>(w.Form->EditDay(), "btnOK"), Qt::LeftButton);
         QCOMPARE(Control<QLineEdit>(w.Form->EditDay(), "edtPlanName")->text(),
@@ -551,7 +554,7 @@ private slots:
     {
         TWindow w;
         TfrmEditDay *day = w.Form->EditDay();
-        w.Command(w.Form->pmDay, "添加");
+        w.Command("pmDay", "添加");
         Control<QLineEdit>(day, "edtPlanName")->setText("Tom's bell");
         Control<QLineEdit>(day, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(day, "08:00:00", "08:01:00");
@@ -564,10 +567,10 @@ private slots:
         Control<QLineEdit>(day, "edtPlanName")->setText("second");
         QTest::mouseClick(Control<QPushButton>(day, "btnOK"), Qt::LeftButton);
         QCOMPARE(Control<QLabel>(day, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
-        QCOMPARE(w.Form->FVSTDay->RowCount(), 2);
+        QCOMPARE(w.Form->Adapter("vstDay")->RowCount(), 2);
 
         TfrmEditMonth *month = w.Form->EditMonth();
-        w.Command(w.Form->pmMonth, "添加");
+        w.Command("pmMonth", "添加");
         Control<QLineEdit>(month, "edtPlanName")->setText("Tom's bell");
         Control<QLineEdit>(month, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(month, "08:00:00", "08:01:00");
@@ -586,7 +589,7 @@ private slots:
         Control<QCheckBox>(editor, "chkLimitDate")->setChecked(true);
         Control<QDateEdit>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 1));
         Control<QDateEdit>(editor, "deLimitEndDate")->setDate(QDate(2017, 5, 1));
-        w.Command(w.Form->pmOnce, "添加");
+        w.Command("pmOnce", "添加");
         Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
         Control<QLineEdit>(editor, "edtPlanName")->setText("once");
         Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
@@ -607,7 +610,7 @@ private slots:
         auto *ok = Control<QPushButton>(editor, "btnOK");
         auto *message = Control<QLabel>(editor, "lblMsg");
         auto *timer = Control<QTimer>(editor, "tmrAutoCleanMsg");
-        w.Command(w.Form->pmDay, "添加");
+        w.Command("pmDay", "添加");
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(message->text(), QStringLiteral("提示: 请填写计划名称！"));
         QVERIFY(timer->isActive());
@@ -648,14 +651,14 @@ private slots:
     {
         TWindow w;
         TfrmEditDay *editor = w.Form->EditDay();
-        w.Command(w.Form->pmDay, "添加");
+        w.Command("pmDay", "添加");
         Control<QLineEdit>(editor, "edtPlanName")->setText("next minute");
         Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
         SetTimes(editor, "07:01:00", "07:02:00");
         QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         w.Clock.SetNow(QDateTime(cToday, QTime(7, 1, 0)));
         w.Form->tmrCheckPlanTimer();
-        QCOMPARE(w.Form->FVSTPlaying->GetCell(PlanCell::PlanName, 0),
+        QCOMPARE(w.Form->Adapter("vstPlaying")->GetCell(PlanCell::PlanName, 0),
                  QStringLiteral("next minute"));
     }
 
@@ -680,7 +683,7 @@ private slots:
         TWindow w;
         QVERIFY(Store().Holidays.AddHoliday(
             THoliday{"", cStatusDisabled, "Tom's day", "2017-01-01", "2017-01-01"}));
-        w.Command(w.Form->pmHoliday, "添加");
+        w.Command("pmHoliday", "添加");
         TfrmEditHoliday *editor = w.Form->EditHoliday();
         Control<QLineEdit>(editor, "edtHolidayName")->setText(name);
         Control<QDateEdit>(editor, "deBeginDate")->setDate(QDate(2017, 10, 1));
@@ -697,7 +700,7 @@ private slots:
                      QDate(2017, 10, 1).addDays(days).toString("yyyy-MM-dd"));
             QVERIFY(Control<QLineEdit>(editor, "edtHolidayName")->text().isEmpty());
             QCOMPARE(Control<QDateEdit>(editor, "deBeginDate")->date(), QDate(2017, 10, 1));
-            QCOMPARE(w.Form->FVSTHoliday->RowCount(), 2);
+            QCOMPARE(w.Form->Adapter("vstHoliday")->RowCount(), 2);
         }
     }
 
@@ -710,8 +713,8 @@ private slots:
         QVERIFY(Store().Holidays.AddHoliday(
             THoliday{"", cStatusEnabled, "b", "2017-02-01", "2017-02-02"}));
         w.Form->GetHolidayList();
-        w.Focus(w.Form->vstHoliday, 0);
-        w.Command(w.Form->pmHoliday, "修改");
+        w.Focus("vstHoliday", 0);
+        w.Command("pmHoliday", "修改");
         TfrmEditHoliday *editor = w.Form->EditHoliday();
         QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 排除节假日"));
         QCOMPARE(Control<QLineEdit>(editor, "edtHolidayName")->text(), QStringLiteral("a"));
@@ -725,7 +728,7 @@ private slots:
         QCOMPARE(table->FieldAsString("HolidayName"), QStringLiteral("b"));
         QCOMPARE(table->FieldAsString("Status"), cStatusDisabled);
         // "添加" right after shows what the change left, with its caption.
-        w.Command(w.Form->pmHoliday, "添加");
+        w.Command("pmHoliday", "添加");
         QCOMPARE(editor->windowTitle(), QStringLiteral("添加: 排除节假日"));
         QCOMPARE(Control<QLineEdit>(editor, "edtHolidayName")->text(), QStringLiteral("b"));
     }
@@ -736,9 +739,9 @@ private slots:
         TWindow w;
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeOnce, "", "bad", "2017-02-30", "08:00:00",
                                             "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
-        w.Form->GetPlanList(w.Form->FVSTOnce, cPlanTypeOnce);
-        w.Focus(w.Form->vstOnce, 0);
-        w.Command(w.Form->pmOnce, "修改");
+        w.Form->GetPlanList(w.Form->Adapter("vstOnce"), cPlanTypeOnce);
+        w.Focus("vstOnce", 0);
+        w.Command("pmOnce", "修改");
         QTRY_COMPARE(w.Boxes.Seen.size(), 1);
         QCOMPARE(w.Boxes.Seen[0].Text, QStringLiteral("'2017-02-30' is not a valid date"));
         QVERIFY(!w.Form->EditOnce()->isVisible());

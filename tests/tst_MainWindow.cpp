@@ -10,6 +10,7 @@
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
+#include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -99,22 +100,24 @@ private slots:
         QCOMPARE(frm.FPrevShortDate, QStringLiteral("d/M/yy"));
         QCOMPARE(FormatSettings().ShortDateFormat, QStringLiteral("yyyy-MM-dd"));
         QCOMPARE(FormatSettings().LongTimeFormat, QStringLiteral("HH:mm:ss"));
-        QCOMPARE(frm.pnlTime->text(), QStringLiteral("2015年03月18日\n08:08:08"));
+        QCOMPARE(Control<TClockPanel>(&frm, "pnlTime")->text(),
+                 QStringLiteral("2015年03月18日\n08:08:08"));
 
         struct TTimerCase
         {
-            QTimer *Timer;
+            const char *Timer;
             int Interval;
             bool Active;
         };
-        const TTimerCase timers[] = {{frm.tmrDateTime, 1000, true},
-                                     {frm.tmrCheckPlan, 333, true},
-                                     {frm.tmrCheckPlaying, 333, true},
-                                     {frm.tmrMusicPlayTime, 1000, false},
-                                     {frm.tmrShutdown, 1000, true}};
+        const TTimerCase timers[] = {{"tmrDateTime", 1000, true},
+                                     {"tmrCheckPlan", 333, true},
+                                     {"tmrCheckPlaying", 333, true},
+                                     {"tmrMusicPlayTime", 1000, false},
+                                     {"tmrShutdown", 1000, true}};
         for (const TTimerCase &t : timers) {
-            QCOMPARE(t.Timer->interval(), t.Interval);
-            QCOMPARE(t.Timer->isActive(), t.Active);
+            const QTimer *timer = Control<QTimer>(&frm, t.Timer);
+            QCOMPARE(timer->interval(), t.Interval);
+            QCOMPARE(timer->isActive(), t.Active);
         }
     }
 
@@ -125,12 +128,12 @@ private slots:
         SetClock(&fixed);
         TfrmMain frm;
         frm.show();
+        const TClockPanel *clock = Control<TClockPanel>(&frm, "pnlTime");
         // The real timer ticks the panel within a second or so.
-        QTRY_COMPARE_WITH_TIMEOUT(frm.pnlTime->text(), QStringLiteral("2017年05月01日\n07:05:09"),
-                                  3000);
+        QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("2017年05月01日\n07:05:09"), 3000);
         fixed.SetNow(QDateTime(QDate(2017, 12, 31), QTime(23, 59, 59)));
         frm.tmrDateTimeTimer();
-        QCOMPARE(frm.pnlTime->text(), QStringLiteral("2017年12月31日\n23:59:59"));
+        QCOMPARE(clock->text(), QStringLiteral("2017年12月31日\n23:59:59"));
     }
 
     void gridColumns()
@@ -139,31 +142,36 @@ private slots:
         TfrmMain frm;
         const struct
         {
-            TGridView *Grid;
+            const char *Grid;
             const QList<TColumnSpec> &Columns;
-        } grids[] = {{frm.vstOnce, cPlanColumnSpecs},    {frm.vstDay, cPlanColumnSpecs},
-                     {frm.vstWeek, cPlanColumnSpecs},    {frm.vstMonth, cPlanColumnSpecs},
-                     {frm.vstPlaying, cPlanColumnSpecs}, {frm.vstHoliday, cHolidayColumnSpecs},
-                     {frm.vstLog, cLogColumnSpecs}};
+        } grids[] = {{"vstOnce", cPlanColumnSpecs},    {"vstDay", cPlanColumnSpecs},
+                     {"vstWeek", cPlanColumnSpecs},    {"vstMonth", cPlanColumnSpecs},
+                     {"vstPlaying", cPlanColumnSpecs}, {"vstHoliday", cHolidayColumnSpecs},
+                     {"vstLog", cLogColumnSpecs}};
         for (const auto &g : grids) {
-            TGridModel *model = g.Grid->Model();
+            const TGridView *grid = Control<TGridView>(&frm, g.Grid);
+            TGridModel *model = grid->Model();
+            // Each grid has its own adapter.
+            QVERIFY2(frm.Adapter(g.Grid) && frm.Adapter(g.Grid)->Tree() == model, g.Grid);
             QCOMPARE(model->columnCount(), g.Columns.size());
             for (int c = 0; c < g.Columns.size(); ++c) {
-                const QString where = g.Grid->objectName() + " column " + QString::number(c);
+                const QString where = grid->objectName() + " column " + QString::number(c);
                 QVERIFY2(model->headerData(c, Qt::Horizontal).toString() == g.Columns[c].Caption,
                          qPrintable(where));
-                QVERIFY2(g.Grid->header()->sectionSize(c) == g.Columns[c].Width ||
+                QVERIFY2(grid->header()->sectionSize(c) == g.Columns[c].Width ||
                              !g.Columns[c].Visible,
                          qPrintable(where));
-                QVERIFY2(g.Grid->isColumnHidden(c) == !g.Columns[c].Visible, qPrintable(where));
+                QVERIFY2(grid->isColumnHidden(c) == !g.Columns[c].Visible, qPrintable(where));
             }
         }
         // Hidden columns still hold their cells.
-        frm.FVSTOnce->AddRow(1);
-        frm.FVSTOnce->SetCell(1, 0, "17");
-        frm.FVSTOnce->SetCell(2, 0, "一次性定时播放");
-        QCOMPARE(frm.FVSTOnce->GetCell(1, 0), QStringLiteral("17"));
-        QCOMPARE(frm.vstOnce->Model()->data(frm.vstOnce->Model()->index(0, 2)).toString(),
+        TVirtualTreeAdapter *once = frm.Adapter("vstOnce");
+        once->AddRow(1);
+        once->SetCell(1, 0, "17");
+        once->SetCell(2, 0, "一次性定时播放");
+        QCOMPARE(once->GetCell(1, 0), QStringLiteral("17"));
+        const TGridModel *onceModel = Control<TGridView>(&frm, "vstOnce")->Model();
+        QCOMPARE(onceModel->data(onceModel->index(0, 2)).toString(),
                  QStringLiteral("一次性定时播放"));
     }
 
@@ -173,47 +181,55 @@ private slots:
         TfrmMain frm;
         const QStringList tabs{"【一次性定时播放(不排除节假日)】", "【每天定时播放】",
                                "【每周定时播放】", "【每月定时播放】", "〖排除节假日〗"};
-        QCOMPARE(frm.pgcPlan->count(), 5);
+        const QTabWidget *pages = Control<QTabWidget>(&frm, "pgcPlan");
+        QCOMPARE(pages->count(), 5);
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(frm.pgcPlan->tabText(i), tabs[i]);
-        QCOMPARE(frm.pgcPlan->widget(4)->findChild<TGridView *>(), frm.vstHoliday);
+            QCOMPARE(pages->tabText(i), tabs[i]);
+        QCOMPARE(pages->widget(4)->findChild<TGridView *>(),
+                 Control<TGridView>(&frm, "vstHoliday"));
 
-        QCOMPARE(frm.gbTime->title(), QStringLiteral("当前时间"));
-        QCOMPARE(frm.gbPlay->title(), QStringLiteral("播放控制"));
-        QCOMPARE(frm.gbRemainingPlan->title(), QStringLiteral("当前计划－结束时间"));
-        QCOMPARE(frm.gbAllTime->title(), QStringLiteral("当前音乐－持续时间"));
-        QCOMPARE(frm.gbRemainingTime->title(), QStringLiteral("当前音乐－剩余时间"));
-        QVERIFY(frm.gbAllTime->title().contains(QChar(0xFF0D)));
-        for (QLabel *label : {frm.lblRemainingPlan, frm.lblAllTime, frm.lblRemainingTime})
-            QCOMPARE(label->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(frm.btnSetting->text(), QStringLiteral("系统设置"));
-        QCOMPARE(frm.lblPlanTip->text(),
+        const auto title = [&](const char *ABox) {
+            return Control<QGroupBox>(&frm, ABox)->title();
+        };
+        const auto text = [&](const char *ALabel) { return Control<QLabel>(&frm, ALabel)->text(); };
+        QCOMPARE(title("gbTime"), QStringLiteral("当前时间"));
+        QCOMPARE(title("gbPlay"), QStringLiteral("播放控制"));
+        QCOMPARE(title("gbRemainingPlan"), QStringLiteral("当前计划－结束时间"));
+        QCOMPARE(title("gbAllTime"), QStringLiteral("当前音乐－持续时间"));
+        QCOMPARE(title("gbRemainingTime"), QStringLiteral("当前音乐－剩余时间"));
+        QVERIFY(title("gbAllTime").contains(QChar(0xFF0D)));
+        for (const char *label : {"lblRemainingPlan", "lblAllTime", "lblRemainingTime"})
+            QCOMPARE(text(label), QStringLiteral("00:00:00"));
+        QCOMPARE(Control<QPushButton>(&frm, "btnSetting")->text(), QStringLiteral("系统设置"));
+        QCOMPARE(text("lblPlanTip"),
                  QStringLiteral("↓ 播放计划 (编辑: 请在列表框中点击鼠标右键或双击)"));
-        QCOMPARE(frm.lblPlayTip->text(),
+        QCOMPARE(text("lblPlayTip"),
                  QStringLiteral("↓ 正在执行的计划 (停止: 请在列表框中点击鼠标右键)"));
-        QCOMPARE(frm.lblLogTip->text(),
+        QCOMPARE(text("lblLogTip"),
                  QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
 
-        const QPushButton *buttons[] = {frm.btnPlay, frm.btnPause, frm.btnStop};
+        const char *buttons[] = {"btnPlay", "btnPause", "btnStop"};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(buttons[i]->property("Tag").toInt(), i + 1);
-            QVERIFY(!buttons[i]->isEnabled());
-            QVERIFY(!buttons[i]->icon().isNull());
-            QVERIFY(buttons[i]->text().isEmpty());
+            const QPushButton *button = Control<QPushButton>(&frm, buttons[i]);
+            QCOMPARE(button->property("Tag").toInt(), i + 1);
+            QVERIFY(!button->isEnabled());
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(button->text().isEmpty());
         }
         const struct
         {
-            QSlider *Bar;
-            QLabel *Label;
+            const char *Bar;
+            const char *Label;
             QString Caption;
             QString Hint;
-        } channels[] = {{frm.trckbrLeft, frm.lblVolumeLeft, "左声道", "调整左声道"},
-                        {frm.trckbrRight, frm.lblVolumeRight, "右声道", "调整右声道"}};
+        } channels[] = {{"trckbrLeft", "lblVolumeLeft", "左声道", "调整左声道"},
+                        {"trckbrRight", "lblVolumeRight", "右声道", "调整右声道"}};
         for (const auto &ch : channels) {
-            QCOMPARE(ch.Bar->minimum(), 0);
-            QCOMPARE(ch.Bar->maximum(), 255);
-            QCOMPARE(ch.Bar->toolTip(), ch.Hint);
-            QCOMPARE(ch.Label->text(), ch.Caption);
+            const QSlider *bar = Control<QSlider>(&frm, ch.Bar);
+            QCOMPARE(bar->minimum(), 0);
+            QCOMPARE(bar->maximum(), 255);
+            QCOMPARE(bar->toolTip(), ch.Hint);
+            QCOMPARE(text(ch.Label), ch.Caption);
         }
     }
 
@@ -223,16 +239,18 @@ private slots:
         TfrmMain frm;
         const QStringList planItems{"试听*", "-",     "添加*", "修改*",    "删除*",    "-",
                                     "启用*", "禁用*", "-",     "启用全部", "禁用全部", "删除全部"};
-        for (QMenu *menu : {frm.pmOnce, frm.pmDay, frm.pmWeek, frm.pmMonth})
-            QCOMPARE(MenuItems(menu), planItems);
-        QCOMPARE(MenuItems(frm.pmHoliday),
-                 (QStringList{"添加*", "修改*", "删除*", "-", "启用*", "禁用*", "-", "启用全部",
-                              "禁用全部", "删除全部"}));
-        QCOMPARE(MenuItems(frm.pmPlaying), QStringList{"停止所选计划*"});
-        QCOMPARE(MenuItems(frm.pmLog),
+        const auto items = [&](const char *AMenu) {
+            return MenuItems(Control<QMenu>(&frm, AMenu));
+        };
+        for (const char *menu : {"pmOnce", "pmDay", "pmWeek", "pmMonth"})
+            QCOMPARE(items(menu), planItems);
+        QCOMPARE(items("pmHoliday"), (QStringList{"添加*", "修改*", "删除*", "-", "启用*", "禁用*",
+                                                  "-", "启用全部", "禁用全部", "删除全部"}));
+        QCOMPARE(items("pmPlaying"), QStringList{"停止所选计划*"});
+        QCOMPARE(items("pmLog"),
                  (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));
 
-        const QList<QAction *> top = frm.mm1->actions();
+        const QList<QAction *> top = Control<QMenuBar>(&frm, "mm1")->actions();
         QCOMPARE(top.size(), 3);
         QCOMPARE(top[0]->text(), QStringLiteral("官方网站"));
         QCOMPARE(top[1]->text(), QStringLiteral("联系客服"));
@@ -283,7 +301,8 @@ private slots:
         TfrmMain frm;
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        for (TGridView *view : {frm.vstPlaying, frm.vstLog}) {
+        for (TGridView *view :
+             {Control<TGridView>(&frm, "vstPlaying"), Control<TGridView>(&frm, "vstLog")}) {
             view->Model()->AddRow(3);
             const QPoint row1 = view->visualRect(view->Model()->index(1, 4)).center();
             QTest::mouseMove(view->viewport(), row1);
@@ -299,15 +318,17 @@ private slots:
         TProgramFolder folder;
         WaveOutSetVolume(0x40008000u);
         TfrmMain frm;
-        QCOMPARE(frm.trckbrLeft->value(), 128);
-        QCOMPARE(frm.trckbrRight->value(), 64);
+        QSlider *left = Control<QSlider>(&frm, "trckbrLeft");
+        QSlider *right = Control<QSlider>(&frm, "trckbrRight");
+        QCOMPARE(left->value(), 128);
+        QCOMPARE(right->value(), 64);
         QCOMPARE(WaveOutGetVolume(), 0x40008000u);
         WaveOutSetVolume(0xFFFFFFFFu);
-        frm.trckbrLeft->setValue(200);
+        left->setValue(200);
         QCOMPARE(WaveOutGetVolume(), 0xFFFFC800u);
-        frm.trckbrLeft->setValue(128);
+        left->setValue(128);
         QCOMPARE(WaveOutGetVolume(), 0xFFFF8000u);
-        frm.trckbrRight->setValue(0);
+        right->setValue(0);
         QCOMPARE(WaveOutGetVolume(), 0x00008000u);
         WaveOutSetVolume(0xFFFFFFFFu);
     }
@@ -339,31 +360,31 @@ private slots:
 
         TfrmMain frm;
         frm.show();
-        QCOMPARE(frm.FVSTDay->RowCount(), 2);
-        QCOMPARE(frm.FVSTDay->GetCell(4, 0), QStringLiteral("day early"));
-        QCOMPARE(frm.FVSTDay->GetCell(0, 1), QStringLiteral("2"));
-        QCOMPARE(frm.FVSTWeek->RowCount(), 1);
-        QCOMPARE(frm.FVSTOnce->RowCount(), 0);
-        QCOMPARE(frm.FVSTHoliday->GetCell(3, 0), QStringLiteral("h"));
-        QCOMPARE(frm.FVSTPlaying->GetCell(4, 0), QStringLiteral("waiting"));
-        QCOMPARE(frm.FVSTLog->RowCount(), 1);
-        QCOMPARE(frm.FVSTLog->GetCell(5, 0), QStringLiteral("logged"));
-        QCOMPARE(frm.pgcPlan->currentIndex(), 0);
+        const TVirtualTreeAdapter *day = frm.Adapter("vstDay");
+        const TVirtualTreeAdapter *log = frm.Adapter("vstLog");
+        QCOMPARE(day->RowCount(), 2);
+        QCOMPARE(day->GetCell(4, 0), QStringLiteral("day early"));
+        QCOMPARE(day->GetCell(0, 1), QStringLiteral("2"));
+        QCOMPARE(frm.Adapter("vstWeek")->RowCount(), 1);
+        QCOMPARE(frm.Adapter("vstOnce")->RowCount(), 0);
+        QCOMPARE(frm.Adapter("vstHoliday")->GetCell(3, 0), QStringLiteral("h"));
+        QCOMPARE(frm.Adapter("vstPlaying")->GetCell(4, 0), QStringLiteral("waiting"));
+        QCOMPARE(log->RowCount(), 1);
+        QCOMPARE(log->GetCell(5, 0), QStringLiteral("logged"));
+        QCOMPARE(Control<QTabWidget>(&frm, "pgcPlan")->currentIndex(), 0);
 
         // The log menu by its captions.
-        const QList<QAction *> items = frm.pmLog->actions();
+        const QLabel *tip = Control<QLabel>(&frm, "lblLogTip");
+        const QList<QAction *> items = Control<QMenu>(&frm, "pmLog")->actions();
         items[1]->trigger();
-        QCOMPARE(frm.lblLogTip->text(),
-                 QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
-        QCOMPARE(frm.FVSTLog->RowCount(), 2);
+        QCOMPARE(tip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(log->RowCount(), 2);
         items[2]->trigger();
-        QCOMPARE(frm.FVSTLog->RowCount(), 0);
-        QCOMPARE(frm.lblLogTip->text(),
-                 QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(log->RowCount(), 0);
+        QCOMPARE(tip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
         QCOMPARE(int(Store().Log.ShowLog(false, "").size()), 0);
         items[0]->trigger();
-        QCOMPARE(frm.lblLogTip->text(),
-                 QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
+        QCOMPARE(tip->text(), QStringLiteral("↓ 今天运行日志 (筛选: 请在列表框中点击鼠标右键)"));
     }
 
     // Without a database the window still comes up: one error box, empty
@@ -377,11 +398,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.Seen.size(), 1, 5000);
         QVERIFY(answerer.Seen[0].Text.startsWith("Failed to open database"));
         QCOMPARE(answerer.Seen[0].Title, QStringLiteral("错误"));
-        QCOMPARE(frm.FVSTOnce->RowCount(), 0);
-        const QString before = frm.pnlTime->text();
-        QTRY_VERIFY_WITH_TIMEOUT(frm.pnlTime->text() != before, 3000);
+        QCOMPARE(frm.Adapter("vstOnce")->RowCount(), 0);
+        const TClockPanel *clock = Control<TClockPanel>(&frm, "pnlTime");
+        const QString before = clock->text();
+        QTRY_VERIFY_WITH_TIMEOUT(clock->text() != before, 3000);
         QVERIFY(frm.isVisible());
-        QVERIFY(frm.tmrCheckPlan->isActive());
+        QVERIFY(Control<QTimer>(&frm, "tmrCheckPlan")->isActive());
     }
 
     // With the real timers: a plan whose file cannot be played is logged as
@@ -403,17 +425,19 @@ private slots:
         TBoxAnswerer answerer;
         TfrmMain frm;
         frm.show();
-        QTRY_VERIFY_WITH_TIMEOUT(frm.FVSTPlaying->GetCell(PlanCell::Status, 0) == cStatusPlaying &&
-                                     frm.FVSTPlaying->GetCell(PlanCell::PlanName, 0) == "fine",
+        const TVirtualTreeAdapter *playing = frm.Adapter("vstPlaying");
+        QTRY_VERIFY_WITH_TIMEOUT(playing->GetCell(PlanCell::Status, 0) == cStatusPlaying &&
+                                     playing->GetCell(PlanCell::PlanName, 0) == "fine",
                                  8000);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.Seen.size(), 1, 3000);
         QTest::qWait(1000);
         QCOMPARE(answerer.Seen.size(), 1);
-        QCOMPARE(frm.FVSTLog->GetCell(LogCell::Status, 0), QStringLiteral("播放失败"));
-        QCOMPARE(frm.FVSTLog->GetCell(LogCell::PlanName, 0), QStringLiteral("broken"));
-        QVERIFY(frm.btnPause->isEnabled());
-        QCOMPARE(frm.lblRemainingPlan->text(), end);
-        QVERIFY(frm.lblAllTime->text() == "00:00:03");
+        const TVirtualTreeAdapter *log = frm.Adapter("vstLog");
+        QCOMPARE(log->GetCell(LogCell::Status, 0), QStringLiteral("播放失败"));
+        QCOMPARE(log->GetCell(LogCell::PlanName, 0), QStringLiteral("broken"));
+        QVERIFY(Control<QPushButton>(&frm, "btnPause")->isEnabled());
+        QCOMPARE(Control<QLabel>(&frm, "lblRemainingPlan")->text(), end);
+        QVERIFY(Control<QLabel>(&frm, "lblAllTime")->text() == "00:00:03");
     }
 
     // No keeps the window and its timers going; Yes closes it without
@@ -432,9 +456,8 @@ private slots:
         QCOMPARE(answerer.Seen[0].Title, QStringLiteral("确认"));
         QCOMPARE(answerer.Seen[0].Text,
                  QStringLiteral("是否要关闭软件？\n\n选择【是】关闭软件，选择【否】取消操作"));
-        QVERIFY(frm.tmrDateTime->isActive());
-        QVERIFY(frm.tmrCheckPlan->isActive());
-        QVERIFY(frm.tmrShutdown->isActive());
+        for (const char *timer : {"tmrDateTime", "tmrCheckPlan", "tmrShutdown"})
+            QVERIFY2(Control<QTimer>(&frm, timer)->isActive(), timer);
 
         answerer.Queue(QMessageBox::Yes);
         QVERIFY(frm.close());

@@ -9,6 +9,7 @@
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
 #include "platform/Exceptions.h"
+#include "tests/Controls.h"
 #include "tests/EngineFixture.h"
 
 #include <QDir>
@@ -22,13 +23,6 @@
 #include <sqlcipher/sqlite3.h>
 
 namespace {
-
-const QDate cDay(2017, 5, 1); // a Monday, the 1st
-
-QDateTime At(const QString &ATime)
-{
-    return QDateTime(cDay, QTime::fromString(ATime, "HH:mm:ss"));
-}
 
 // Another program holding the database in a write transaction: the
 // sqlcipher shell, as a user with a backup script would.
@@ -157,7 +151,7 @@ private slots:
             }
             // Some repeating plans are for other days.
             QString playDate =
-                kind == cPlanTypeOnce  ? DateToStr(cDay)
+                kind == cPlanTypeOnce  ? DateToStr(cTestDay)
                 : kind == cPlanTypeDay ? QStringLiteral("每天")
                 : kind == cPlanTypeWeek
                     ? (i % 3 ? QStringLiteral("周一、三、五") : QStringLiteral("周二"))
@@ -232,7 +226,7 @@ private slots:
                 t = t.addSecs(-30);
             } else if (t.time() == skippedFrom && !movedOn) {
                 movedOn = true;
-                t = QDateTime(cDay, skippedTo);
+                t = QDateTime(cTestDay, skippedTo);
             } else {
                 t = t.addSecs(1);
             }
@@ -312,8 +306,9 @@ private slots:
                  qPrintable(text));
         QCOMPARE(boxes[0]->windowTitle(), QStringLiteral("错误"));
         // Still open, and the clock and the schedule go on beside it.
-        const QString clock = frm.pnlTime->text();
-        QTRY_VERIFY_WITH_TIMEOUT(frm.pnlTime->text() != clock, 3000);
+        const TClockPanel *panel = Control<TClockPanel>(&frm, "pnlTime");
+        const QString clock = panel->text();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->text() != clock, 3000);
         QVERIFY(boxes[0]->isVisible());
     }
 

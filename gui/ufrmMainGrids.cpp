@@ -1,0 +1,364 @@
+// The main window's plan and holiday grids: their columns and painting,
+// their menus and the commands behind them, and the editors they open.
+#include "gui/ufrmMain.h"
+#include "ui_ufrmMain.h"
+
+#include "core/DataStore.h"
+#include "engine/Schedule.h"
+#include "gui/GridView.h"
+#include "gui/Images.h"
+#include "gui/MyHelper.h"
+#include "gui/ufrmEditHoliday.h"
+#include "gui/ufrmEditPlans.h"
+
+#include <QMenu>
+
+namespace {
+
+// The end of the questions before deleting all plans or holidays.
+const QString cAskDeleteTail =
+    QStringLiteral("删除后不能恢复！\r\r选择【是】继续删除，选择【否】取消操作。");
+// The holiday editor's kind in its captions.
+const QString cHolidayKind = QStringLiteral("排除节假日");
+
+// The items the plan menus and the holiday menu share, from "添加" on.
+void AddEditItems(QMenu *AMenu)
+{
+    const QList<QIcon> &images = PopMenuImages();
+    AMenu->addAction(images.at(1), cMniAdd);
+    AMenu->addAction(images.at(2), cMniEdit);
+    AMenu->addAction(images.at(3), cMniDelete);
+    AMenu->addSeparator();
+    AMenu->addAction(images.at(4), cMniEnable);
+    AMenu->addAction(images.at(5), cMniDisable);
+    AMenu->addSeparator();
+    AMenu->addAction(cMniEnableAll);
+    AMenu->addAction(cMniDisableAll);
+    AMenu->addAction(cMniDeleteAll);
+}
+
+// A window created on first use, owned by the main window and kept.
+template <typename TWindow, typename... TArgs> TWindow *Reused(TWindow *&AWindow, TArgs... AArgs)
+{
+    if (!AWindow)
+        AWindow = new TWindow(AArgs...);
+    return AWindow;
+}
+
+// Shows an editor without waiting for it, in front.
+void ShowEditor(QWidget *AEditor, const QString &ACaption)
+{
+    AEditor->setWindowTitle(ACaption);
+    AEditor->show();
+    AEditor->raise();
+    AEditor->activateWindow();
+}
+
+} // namespace
+
+void TfrmMain::SetupGrids()
+{
+    // Painting of the grids: status colours and the row under the pointer.
+    for (TGridView *grid : {ui->vstOnce, ui->vstDay, ui->vstWeek, ui->vstMonth, ui->vstHoliday})
+        grid->OnDrawText = &TfrmMain::vstOnceDrawText;
+    for (TGridView *grid : {ui->vstPlaying, ui->vstLog})
+        grid->OnDrawText = &TfrmMain::vstPlayingDrawText;
+    for (TGridView *grid : {ui->vstOnce, ui->vstDay, ui->vstWeek, ui->vstMonth, ui->vstHoliday,
+                            ui->vstPlaying, ui->vstLog})
+        grid->OnBeforeItemErase = &TfrmMain::vstOnceBeforeItemErase;
+    // The weekly grid repaints only the rows whose highlight changed.
+    ui->vstWeek->InvalidateOnMouseMove = false;
+
+    pmOnce = CreatePlanMenu(QStringLiteral("pmOnce"), ui->vstOnce, &TfrmMain::mniOnceClick);
+    pmDay = CreatePlanMenu(QStringLiteral("pmDay"), ui->vstDay, &TfrmMain::mniDayClick);
+    pmWeek = CreatePlanMenu(QStringLiteral("pmWeek"), ui->vstWeek, &TfrmMain::mniWeekClick);
+    pmMonth = CreatePlanMenu(QStringLiteral("pmMonth"), ui->vstMonth, &TfrmMain::mniMonthClick);
+    pmHoliday = CreateMenu(QStringLiteral("pmHoliday"), ui->vstHoliday, &TfrmMain::mniHolidayClick);
+    AddEditItems(pmHoliday);
+}
+
+QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid,
+                            void (TfrmMain::*AHandler)(QAction *))
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(AName);
+    connect(menu, &QMenu::triggered, this, [this, AHandler](QAction *AAction) {
+        RunGuarded([this, AHandler, AAction] { (this->*AHandler)(AAction); });
+    });
+    connect(AGrid, &QWidget::customContextMenuRequested, menu, [menu, AGrid](const QPoint &APos) {
+        menu->popup(AGrid->viewport()->mapToGlobal(APos));
+    });
+    return menu;
+}
+
+QMenu *TfrmMain::CreatePlanMenu(const QString &AName, TGridView *AGrid,
+                                void (TfrmMain::*AHandler)(QAction *))
+{
+    QMenu *menu = CreateMenu(AName, AGrid, AHandler);
+    menu->addAction(PopMenuImages().at(0), cMniListen);
+    menu->addSeparator();
+    AddEditItems(menu);
+    return menu;
+}
+
+void TfrmMain::InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
+{
+    AAdapter->BeginUpdate();
+    ATree->Model()->ClearColumns();
+    AAdapter->AddColumn(QStringLiteral("序号"), 70, true);
+    AAdapter->AddColumn(QStringLiteral("ID"), 80, false);
+    AAdapter->AddColumn(QStringLiteral("计划类型"), 120, false);
+    AAdapter->AddColumn(QStringLiteral("计划状态"), 80, true);
+    AAdapter->AddColumn(QStringLiteral("计划名称"), 150, true);
+    AAdapter->AddColumn(QStringLiteral("播放日期"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("开始时间"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("结束时间"), 100, true);
+    AAdapter->AddColumn(QStringLiteral("播放内容"), 270, true);
+    AAdapter->AddColumn(QStringLiteral("开始限制日期"), 125, true);
+    AAdapter->AddColumn(QStringLiteral("结束限制日期 "), 125, true);
+    AAdapter->EndUpdate();
+}
+
+void TfrmMain::InitHolidayGrid()
+{
+    FVSTHoliday->BeginUpdate();
+    ui->vstHoliday->Model()->ClearColumns();
+    FVSTHoliday->AddColumn(QStringLiteral("序号"), 70, true);
+    FVSTHoliday->AddColumn(QStringLiteral("ID"), 70, false);
+    FVSTHoliday->AddColumn(QStringLiteral("状态"), 70, true);
+    FVSTHoliday->AddColumn(QStringLiteral("节假日名称"), 150, true);
+    FVSTHoliday->AddColumn(QStringLiteral("开始日期"), 160, true);
+    FVSTHoliday->AddColumn(QStringLiteral("结束日期"), 160, true);
+    FVSTHoliday->EndUpdate();
+}
+
+TVirtualTreeAdapter *TfrmMain::Adapter(const QString &AGridName) const
+{
+    const auto *grid = findChild<TGridView *>(AGridName);
+    if (!grid)
+        return nullptr;
+    for (const auto &adapter : FAdapters)
+        if (adapter->Tree() == grid->Model())
+            return adapter.get();
+    return nullptr;
+}
+
+void TfrmMain::vstOnceDrawText(TGridView *, int, int, const QString &AText, QColor &AColor)
+{
+    if (AText == cStatusEnabled)
+        AColor = cColorEnabledText;
+    else if (AText == cStatusDisabled)
+        AColor = cColorDisabledText;
+}
+
+void TfrmMain::vstPlayingDrawText(TGridView *, int, int, const QString &AText, QColor &AColor)
+{
+    if (AText == cStatusPlaying)
+        AColor = cColorPlayingText;
+    else if (AText == cStatusWaiting)
+        AColor = cColorWaitingText;
+}
+
+bool TfrmMain::vstOnceBeforeItemErase(TGridView *ASender, int ARow, QColor &AColor)
+{
+    if (ARow < 0 || ARow != ASender->HotRow())
+        return false;
+    AColor = cColorHotRow;
+    return true;
+}
+
+void TfrmMain::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType)
+{
+    FSchedule->GetPlanList(AFVST, APlanType);
+}
+
+void TfrmMain::GetHolidayList()
+{
+    FSchedule->GetHolidayList();
+}
+
+void TfrmMain::GetOncePlayingList()
+{
+    FSchedule->GetOncePlayingList();
+}
+
+TfrmEditOnce *TfrmMain::EditOnce()
+{
+    return Reused(frmEditOnce, FVSTOnce, FSchedule, this);
+}
+
+TfrmEditDay *TfrmMain::EditDay()
+{
+    return Reused(frmEditDay, FVSTDay, FSchedule, this);
+}
+
+TfrmEditWeek *TfrmMain::EditWeek()
+{
+    return Reused(frmEditWeek, FVSTWeek, FSchedule, this);
+}
+
+TfrmEditMonth *TfrmMain::EditMonth()
+{
+    return Reused(frmEditMonth, FVSTMonth, FSchedule, this);
+}
+
+TfrmEditHoliday *TfrmMain::EditHoliday()
+{
+    return Reused(frmEditHoliday, FVSTHoliday, FSchedule, this);
+}
+
+void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridView *AGrid,
+                             TVirtualTreeAdapter *AAdapter,
+                             const std::function<TfrmEditPlan *()> &AEditor)
+{
+    const QString caption = ASender->text();
+    if (caption == cMniListen) {
+        TestListen(AGrid);
+    } else if (caption == cMniAdd) {
+        TfrmEditPlan *editor = AEditor();
+        editor->SetOkCaption(cBtnAdd);
+        ShowEditor(editor, cMniAdd + QStringLiteral(": ") + APlanType);
+    } else if (caption == cMniEdit) {
+        const PGridData row = AGrid->Model()->GetNodeOnRow(AGrid->FocusedRow());
+        if (!row)
+            return;
+        TfrmEditPlan *editor = AEditor();
+        editor->InitData(row);
+        editor->SetOkCaption(cBtnEdit);
+        ShowEditor(editor, cMniEdit + QStringLiteral(": ") + APlanType);
+    } else if (caption == cMniDelete) {
+        DeletePlans(APlanType, AGrid, true, AAdapter);
+    } else if (caption == cMniEnable) {
+        SetFocusedPlanStatus(APlanType, AGrid, cStatusEnabled, AAdapter);
+    } else if (caption == cMniDisable) {
+        SetFocusedPlanStatus(APlanType, AGrid, cStatusDisabled, AAdapter);
+    } else if (caption == cMniEnableAll) {
+        SetAllPlansStatus(APlanType, AAdapter, cStatusEnabled);
+    } else if (caption == cMniDisableAll) {
+        SetAllPlansStatus(APlanType, AAdapter, cStatusDisabled);
+    } else if (caption == cMniDeleteAll) {
+        DeletePlans(APlanType, AGrid, false, AAdapter);
+    }
+}
+
+void TfrmMain::mniOnceClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeOnce, ui->vstOnce, FVSTOnce, [this] { return EditOnce(); });
+}
+
+void TfrmMain::mniDayClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeDay, ui->vstDay, FVSTDay, [this] { return EditDay(); });
+}
+
+void TfrmMain::mniWeekClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeWeek, ui->vstWeek, FVSTWeek, [this] { return EditWeek(); });
+}
+
+void TfrmMain::mniMonthClick(QAction *ASender)
+{
+    PlanMenuClick(ASender, cPlanTypeMonth, ui->vstMonth, FVSTMonth, [this] { return EditMonth(); });
+}
+
+void TfrmMain::mniHolidayClick(QAction *ASender)
+{
+    const QString caption = ASender->text();
+    if (caption == cMniAdd) {
+        TfrmEditHoliday *editor = EditHoliday();
+        editor->SetOkCaption(cBtnAdd);
+        ShowEditor(editor, cMniAdd + QStringLiteral(": ") + cHolidayKind);
+    } else if (caption == cMniEdit) {
+        const PGridData row = FVSTHoliday->GetNodeOnRow(ui->vstHoliday->FocusedRow());
+        if (!row)
+            return;
+        TfrmEditHoliday *editor = EditHoliday();
+        editor->InitData(row);
+        editor->SetOkCaption(cBtnEdit);
+        ShowEditor(editor, cMniEdit + QStringLiteral(": ") + cHolidayKind);
+    } else if (caption == cMniDelete) {
+        DeleteHolidays(true);
+    } else if (caption == cMniEnable) {
+        SetHolidayStatus(true, true);
+    } else if (caption == cMniDisable) {
+        SetHolidayStatus(false, true);
+    } else if (caption == cMniEnableAll) {
+        SetHolidayStatus(true, false);
+    } else if (caption == cMniDisableAll) {
+        SetHolidayStatus(false, false);
+    } else if (caption == cMniDeleteAll) {
+        DeleteHolidays(false);
+    }
+}
+
+void TfrmMain::TestListen(TGridView *AGrid)
+{
+    const int row = AGrid->FocusedRow();
+    if (row < 0)
+        return;
+    PlayMusic(AGrid->Model()->GetCell(PlanCell::MusicUrl, row));
+}
+
+void TfrmMain::DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly,
+                           TVirtualTreeAdapter *AAdapter)
+{
+    const QString question = QStringLiteral("即将删除【") + APlanType +
+                             QStringLiteral("】的全部计划，") + cAskDeleteTail;
+    if (!AFocusedOnly && !AskConfirm(question))
+        return;
+    QString id;
+    if (AFocusedOnly) {
+        const int row = AGrid->FocusedRow();
+        if (row < 0)
+            return;
+        id = AGrid->Model()->GetCell(PlanCell::ID, row);
+    }
+    FStore->Plans.DeletePlans(APlanType, AFocusedOnly, id);
+    GetPlanList(AAdapter, APlanType);
+}
+
+void TfrmMain::DeleteHolidays(bool AFocusedOnly)
+{
+    const QString question = QStringLiteral("即将删除【排除节假日】的全部记录，") + cAskDeleteTail;
+    if (!AFocusedOnly && !AskConfirm(question))
+        return;
+    QString id;
+    if (AFocusedOnly) {
+        const int row = ui->vstHoliday->FocusedRow();
+        if (row < 0)
+            return;
+        id = FVSTHoliday->GetCell(HolidayCell::ID, row);
+    }
+    FStore->Holidays.DeleteHolidays(AFocusedOnly, id);
+    GetHolidayList();
+}
+
+void TfrmMain::SetFocusedPlanStatus(const QString &APlanType, TGridView *AGrid,
+                                    const QString &AStatus, TVirtualTreeAdapter *AAdapter)
+{
+    const int row = AGrid->FocusedRow();
+    if (row < 0)
+        return;
+    if (FStore->Plans.SetPlanStatusById(AStatus, AGrid->Model()->GetCell(PlanCell::ID, row)))
+        GetPlanList(AAdapter, APlanType);
+}
+
+void TfrmMain::SetAllPlansStatus(const QString &APlanType, TVirtualTreeAdapter *AAdapter,
+                                 const QString &AStatus)
+{
+    if (FStore->Plans.SetAllPlansStatus(AStatus, APlanType))
+        GetPlanList(AAdapter, APlanType);
+}
+
+void TfrmMain::SetHolidayStatus(bool AEnable, bool AFocusedOnly)
+{
+    QString id;
+    if (AFocusedOnly) {
+        const int row = ui->vstHoliday->FocusedRow();
+        if (row < 0)
+            return;
+        id = FVSTHoliday->GetCell(HolidayCell::ID, row);
+    }
+    if (FStore->Holidays.SetHolidayStatus(AEnable, AFocusedOnly, id))
+        GetHolidayList();
+}

@@ -1,0 +1,91 @@
+// The main window's playback panel: the play, pause and stop buttons, the
+// channel volume, the times shown while music plays, and the queue of
+// plans being played with its menu.
+#include "gui/ufrmMain.h"
+#include "ui_ufrmMain.h"
+
+#include "engine/Playback.h"
+#include "gui/GridView.h"
+#include "gui/Images.h"
+#include "gui/MyHelper.h"
+#include "platform/AudioPlayer.h"
+
+#include <QMenu>
+
+void TfrmMain::SetupPlayback()
+{
+    const QList<QIcon> &playImages = PlayImages();
+    QPushButton *const buttons[] = {ui->btnPlay, ui->btnPause, ui->btnStop};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton *button = buttons[i];
+        button->setIcon(playImages.at(i));
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { RunGuarded([this, button] { btnPlayClick(button); }); });
+    }
+    connect(ui->trckbrLeft, &QSlider::valueChanged, this,
+            [this] { RunGuarded([this] { trckbrLeftChange(); }); });
+    connect(ui->trckbrRight, &QSlider::valueChanged, this,
+            [this] { RunGuarded([this] { trckbrRightChange(); }); });
+
+    pmPlaying =
+        CreateMenu(QStringLiteral("pmPlaying"), ui->vstPlaying, &TfrmMain::mniStopThisPlanClick);
+    pmPlaying->addAction(PopMenuImages().at(5), cMniStopThisPlan)
+        ->setObjectName(QStringLiteral("mniStopThisPlan"));
+}
+
+void TfrmMain::ShowPlayback()
+{
+    ui->lblRemainingPlan->setText(FPlayback->RemainingPlan());
+    ui->lblAllTime->setText(FPlayback->AllTime());
+    ui->lblRemainingTime->setText(FPlayback->RemainingTime());
+    ui->btnPlay->setEnabled(FPlayback->PlayEnabled());
+    ui->btnPause->setEnabled(FPlayback->PauseEnabled());
+    ui->btnStop->setEnabled(FPlayback->StopEnabled());
+}
+
+void TfrmMain::PlayMusic(const QString &AMusicUrl)
+{
+    FPlayback->PlayMusic(AMusicUrl);
+}
+
+void TfrmMain::btnPlayClick(QObject *ASender)
+{
+    FPlayback->btnPlayClick(ASender->property("Tag").toInt());
+}
+
+void TfrmMain::tmrCheckPlayingTimer()
+{
+    FPlayback->tmrCheckPlayingTimer();
+}
+
+void TfrmMain::tmrMusicPlayTimeTimer()
+{
+    FPlayback->tmrMusicPlayTimeTimer();
+}
+
+void TfrmMain::mniStopThisPlanClick(QAction *)
+{
+    FPlayback->StopThisPlan(ui->vstPlaying->FocusedRow());
+}
+
+void TfrmMain::LoadChannelVolume()
+{
+    // Showing the volume does not set it again.
+    const quint32 volume = WaveOutGetVolume();
+    const QSignalBlocker left(ui->trckbrLeft);
+    const QSignalBlocker right(ui->trckbrRight);
+    ui->trckbrLeft->setValue(int((volume >> 8) & 0xFF));
+    ui->trckbrRight->setValue(int((volume >> 24) & 0xFF));
+}
+
+void TfrmMain::trckbrLeftChange()
+{
+    const quint32 volume = WaveOutGetVolume();
+    WaveOutSetVolume((volume & 0xFFFF0000u) | (quint32(ui->trckbrLeft->value()) * 256u));
+}
+
+void TfrmMain::trckbrRightChange()
+{
+    const quint32 volume = WaveOutGetVolume();
+    WaveOutSetVolume((volume & 0x0000FFFFu) | ((quint32(ui->trckbrRight->value()) * 256u) << 16));
+}
