@@ -4,7 +4,7 @@
 // which sets its floor; a query does not.
 #include "bench/BenchSupport.h"
 #include "core/DataStore.h"
-#include "platform/AppFolder.h"
+#include "platform/Clock.h"
 #include "tools/DatabaseBuilder.h"
 
 #include <QCoreApplication>
@@ -19,15 +19,16 @@ int main(int argc, char *argv[])
     schema.open(QIODevice::ReadOnly);
     BuildDatabase(dir.path() + "/Data/Data.dll", QString::fromUtf8(schema.readAll()),
                   cDefaultDbKey.toUtf8());
-    SetAppFolder(dir.path());
+    const TSystemClock clock;
+    const TAppContext context{clock, dir.path()};
 
     const TPlan plan{QString(),  cPlanTypeDay, cStatusEnabled,    "bench",  cPlayDateDaily,
                      "08:00:00", "08:45:00",   "/music/bell.mp3", cNoLimit, cNoLimit};
     Measure("statement, database opened for it", 50, [&] {
-        TDataStore once;
+        TDataStore once(context);
         once.Plans.AddPlan(plan);
     });
-    TDataStore store;
+    TDataStore store(context);
     Measure("statement, held connection", 200, [&] { store.Plans.AddPlan(plan); });
     Measure("query, held connection", 200, [&] { store.Plans.IsExists("bench", cPlanTypeDay); });
     Measure("status write, held connection", 200,
@@ -36,11 +37,10 @@ int main(int argc, char *argv[])
     for (int i = int(store.Plans.GetPlanList(cPlanTypeDay).size()); i < 1000; ++i)
         store.Plans.AddPlan(plan);
     Measure("reload of 1,000 plans, database opened for it", 20, [&] {
-        TDataStore once;
+        TDataStore once(context);
         once.Plans.GetPlanList(cPlanTypeDay);
     });
     Measure("reload of 1,000 plans, held connection", 20,
             [&] { store.Plans.GetPlanList(cPlanTypeDay); });
-    SetAppFolder(QString());
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
-#include "platform/AppFolder.h"
+#include "platform/Clock.h"
 #include "tools/DatabaseBuilder.h"
 
 #include <QCoreApplication>
@@ -20,16 +20,16 @@ int main(int argc, char *argv[])
     qputenv("SDL_AUDIODRIVER", "dummy");
     QCoreApplication app(argc, argv);
     const int plans = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
-    FormatSettings() = TFormatSettings{cFmtDate, cFmtTime};
     QTemporaryDir dir;
     QFile schema(QStringLiteral(TPM_SCHEMA_FILE));
     schema.open(QIODevice::ReadOnly);
     BuildDatabase(dir.path() + "/Data/Data.dll", QString::fromUtf8(schema.readAll()),
                   cDefaultDbKey.toUtf8());
-    SetAppFolder(dir.path());
+    const TSystemClock clock;
+    const TAppContext context{clock, dir.path()};
 
     const QDateTime first = QDateTime::currentDateTime().addSecs(3);
-    TDataStore store;
+    TDataStore store(context);
     {
         for (int i = 0; i < plans; ++i) {
             const QTime begin = first.time().addSecs(2 * i);
@@ -44,8 +44,8 @@ int main(int argc, char *argv[])
     TVirtualTreeAdapter once(&models[0], true), day(&models[1], true), week(&models[2], true),
         month(&models[3], true), holiday(&models[4], true), playing(&models[5], true),
         log(&models[6], true);
-    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store);
-    TRunLog runLog(&log, store);
+    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store, clock);
+    TRunLog runLog(&log, store, clock);
     TPlayback playback(&playing, &schedule, &runLog);
     schedule.GetPlanList(&day, cPlanTypeDay);
 
@@ -82,6 +82,5 @@ int main(int argc, char *argv[])
                .arg(latencies.size())
                .arg(latencies[latencies.size() / 2], 0, 'f', 0)
                .arg(latencies.back(), 0, 'f', 0);
-    SetAppFolder(QString());
     return 0;
 }

@@ -50,16 +50,14 @@ void FillPlans(TVirtualTreeAdapter &AGrid, const QString &AType, int ACount)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    FormatSettings() = TFormatSettings{cFmtDate, cFmtTime};
     TFixedClock clock(QDateTime(QDate(2017, 5, 1), QTime(8, 0, 0)));
-    SetClock(&clock);
 
     TGridModel models[6];
     TVirtualTreeAdapter once(&models[0], true), day(&models[1], true), week(&models[2], true),
         month(&models[3], true), holiday(&models[4], true), playing(&models[5], true);
     // The grids are filled here; the database is never opened.
     TDataStore store(QStringLiteral("/nonexistent/Data.dll"), [] { return QByteArray(); });
-    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store);
+    TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store, clock);
     schedule.ProcessMessages = [] { QCoreApplication::processEvents(); };
 
     holiday.AddRow(100);

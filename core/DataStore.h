@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppContext.h"
 #include "core/Database.h"
 #include "core/HolidayStore.h"
 #include "core/LogStore.h"
@@ -9,9 +10,14 @@
 // handed to whoever reads or writes plans, holidays or the log.
 struct TDataStore
 {
-    explicit TDataStore(const QString &AFileName = ProgramDbFile(),
-                        TDatabase::TKeySource AKey = ProgramDbKey)
+    TDataStore(const QString &AFileName, TDatabase::TKeySource AKey)
         : Database(AFileName, std::move(AKey))
+    {
+    }
+    // The program folder's database, keyed as its configuration file says.
+    explicit TDataStore(const TAppContext &AContext)
+        : TDataStore(AContext.DbFile(),
+                     [file = AContext.ConfigFile()] { return DatabaseKey(file); })
     {
     }
     TDataStore(const TDataStore &) = delete;

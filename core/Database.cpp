@@ -1,20 +1,14 @@
 #include "core/Database.h"
 
 #include "core/IniHelper.h"
-#include "platform/AppFolder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileIdentity.h"
 
 #include <QDebug>
 
-QString ProgramDbFile()
+QByteArray DatabaseKey(const QString &AConfigFile)
 {
-    return AppFolder() + QLatin1Char('/') + cDbFile;
-}
-
-QByteArray ProgramDbKey()
-{
-    return IniReadString(cIniSection, cDbKeySetting, cDefaultDbKey).toUtf8();
+    return IniReadString(cIniSection, cDbKeySetting, cDefaultDbKey, AConfigFile).toUtf8();
 }
 
 TDatabase::TDatabase(const QString &AFileName, TKeySource AKey)

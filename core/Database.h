@@ -13,10 +13,9 @@ inline const QString cDbFile = QStringLiteral("Data/Data.dll");
 inline const QString cDbKeySetting = QStringLiteral("DbKey");
 inline const QString cDefaultDbKey = QStringLiteral("mub&kre");
 
-// The program folder's database file.
-QString ProgramDbFile();
-// The database key: the setting when present, the default otherwise.
-QByteArray ProgramDbKey();
+// The database key: the setting in AConfigFile when present, the default
+// otherwise.
+QByteArray DatabaseKey(const QString &AConfigFile);
 
 // The program's database connection, opened and keyed at its first statement
 // and held for the run. It is opened anew when the file on disk has been
@@ -27,7 +26,8 @@ class TDatabase
 {
 public:
     using TKeySource = std::function<QByteArray()>;
-    explicit TDatabase(const QString &AFileName = ProgramDbFile(), TKeySource AKey = ProgramDbKey);
+    // AKey is asked for the key each time the file is opened.
+    TDatabase(const QString &AFileName, TKeySource AKey);
     ~TDatabase();
     TDatabase(const TDatabase &) = delete;
     TDatabase &operator=(const TDatabase &) = delete;

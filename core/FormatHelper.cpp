@@ -1,15 +1,7 @@
 #include "core/FormatHelper.h"
 
+#include "core/PlanRecords.h"
 #include "platform/Exceptions.h"
-
-#include <QLocale>
-
-TFormatSettings &FormatSettings()
-{
-    static TFormatSettings settings{QLocale::system().dateFormat(QLocale::ShortFormat),
-                                    QLocale::system().timeFormat(QLocale::LongFormat)};
-    return settings;
-}
 
 namespace {
 
@@ -43,28 +35,26 @@ QString ThreeFields(int AFirst, int AFirstDigits, char16_t ASeparator, int ASeco
 // through the locale's general formatter.
 QString DateToStr(const QDate &ADate)
 {
-    const QString &format = FormatSettings().ShortDateFormat;
-    if (format == u"yyyy-MM-dd" && ADate.isValid() && ADate.year() >= 1 && ADate.year() <= 9999)
+    if (ADate.isValid() && ADate.year() >= 1 && ADate.year() <= 9999)
         return ThreeFields(ADate.year(), 4, u'-', ADate.month(), ADate.day());
-    return ADate.toString(format);
+    return ADate.toString(cFmtDate);
 }
 
 QString TimeToStr(const QTime &ATime)
 {
-    const QString &format = FormatSettings().LongTimeFormat;
-    if (format == u"HH:mm:ss" && ATime.isValid())
+    if (ATime.isValid())
         return ThreeFields(ATime.hour(), 2, u':', ATime.minute(), ATime.second());
-    return ATime.toString(format);
+    return ATime.toString(cFmtTime);
 }
 
 QDate TryStrToDate(const QString &AText)
 {
-    return QDate::fromString(AText.trimmed(), FormatSettings().ShortDateFormat);
+    return QDate::fromString(AText.trimmed(), cFmtDate);
 }
 
 QTime TryStrToTime(const QString &AText)
 {
-    return QTime::fromString(AText.trimmed(), FormatSettings().LongTimeFormat);
+    return QTime::fromString(AText.trimmed(), cFmtTime);
 }
 
 QDate StrToDate(const QString &AText)

@@ -4,17 +4,8 @@
 #include <QString>
 #include <QTime>
 
-// The process date and time formats. They start as the system locale gives
-// them and are switched to "yyyy-MM-dd" and "HH:mm:ss" as the main window's
-// first step; every record text is written and read with them.
-struct TFormatSettings
-{
-    QString ShortDateFormat;
-    QString LongTimeFormat;
-};
-
-TFormatSettings &FormatSettings();
-
+// Every record text is written and read as "yyyy-MM-dd" and "HH:mm:ss"
+// (cFmtDate and cFmtTime), whatever the system's own formats are.
 QString DateToStr(const QDate &ADate);
 QString TimeToStr(const QTime &ATime);
 // Raise EConvertError "'<text>' is not a valid date" / "... time".

@@ -1,7 +1,6 @@
 #include "core/IniHelper.h"
 
 #include "core/IniFile.h"
-#include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 
 #include <QDir>
@@ -33,7 +32,7 @@ bool Fail(const QString &AReason)
 // The value of a key, or no value when the file, section or key is missing.
 std::optional<QString> ReadValue(const QString &ASection, const QString &AKey, const QString &AFile)
 {
-    const QString path = IniFilePath(AFile);
+    const QString path = QString(AFile).replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -41,15 +40,6 @@ std::optional<QString> ReadValue(const QString &ASection, const QString &AKey, c
 }
 
 } // namespace
-
-QString IniFilePath(const QString &AFile)
-{
-    QString file = AFile;
-    file.replace('\\', '/');
-    if (file == cConfigFile)
-        return AppFolder() + '/' + cConfigFile;
-    return file;
-}
 
 QString IniReadString(const QString &ASection, const QString &AKey, const QString &ADefault,
                       const QString &AFile)
@@ -90,7 +80,7 @@ QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &A
 bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
                     const QString &AFile)
 {
-    const QString path = IniFilePath(AFile);
+    const QString path = QString(AFile).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(path);
     // The file is created when missing, its folder never.
     if (!info.absoluteDir().exists())

@@ -3,39 +3,34 @@
 #include <QString>
 #include <QTime>
 
-// The configuration file of the program, resolved against the program folder.
+// The configuration file, relative to the program folder.
 inline const QString cConfigFile = QStringLiteral("Data/Config.ini");
 inline const QString cIniSection = QStringLiteral("Main");
 // Booleans are stored as these texts.
 inline const QString cIniTrue = QStringLiteral("-1");
 inline const QString cIniFalse = QStringLiteral("0");
 
-// The file used for AFile: the program folder's configuration file when AFile
-// names it, AFile itself otherwise.
-QString IniFilePath(const QString &AFile);
-
 // Every call opens the file anew and closes it again. The file follows the
-// rules of the Windows profile functions (see helpers/IniFile.h): sections and
+// rules of the Windows profile functions (see core/IniFile.h): sections and
 // keys are found regardless of letter case. A file that is not UTF-8 reads as
 // empty and is never written.
 
 // The text of AKey in ASection, or ADefault when the file, section or key is
 // missing.
 QString IniReadString(const QString &ASection, const QString &AKey, const QString &ADefault,
-                      const QString &AFile = cConfigFile);
+                      const QString &AFile);
 // An integer (decimal, or hexadecimal after "0x") other than 0 is true; a
 // value that is no integer, or none, gives ADefault.
-bool IniReadBool(const QString &ASection, const QString &AKey, bool ADefault,
-                 const QString &AFile = cConfigFile);
+bool IniReadBool(const QString &ASection, const QString &AKey, bool ADefault, const QString &AFile);
 // A time of day; ADefault when the key is missing, empty or not a time.
-QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &AFile = cConfigFile,
+QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &AFile,
                   const QTime &ADefault = QTime(0, 0, 0));
 // Writes one key, creating the file (not its folder) when missing and keeping
 // every other byte of the file; the new file replaces the old one only once
 // it is whole. False when the file cannot be written, is not UTF-8, or the
 // entry cannot be stored as given (a line break in it, say).
 bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
-                    const QString &AFile = cConfigFile);
+                    const QString &AFile);
 // Why the last IniWriteString on this thread that failed did so, in words
 // for the user; empty while none has failed.
 QString IniLastError();

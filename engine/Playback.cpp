@@ -1,10 +1,10 @@
 #include "engine/Playback.h"
 
+#include "core/FormatHelper.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
-#include "platform/Exceptions.h"
-#include "core/FormatHelper.h"
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 
 #include <QTimer>
 
@@ -71,7 +71,8 @@ void TPlayback::FailPlan(int ARow, const QString &AReason)
 {
     const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
     FinishPlan(ARow, cStatusPlayFailed);
-    Report(cMsgPlanFailed.arg(TimeToStr(Now().time()), plan.PlanType, plan.PlanName, AReason));
+    Report(cMsgPlanFailed.arg(TimeToStr(FSchedule->Clock().Now().time()), plan.PlanType,
+                              plan.PlanName, AReason));
 }
 
 void TPlayback::Report(const QString &AMessage)
@@ -125,8 +126,8 @@ void TPlayback::tmrMusicPlayTimeTimer()
     const QTime endTime = TryStrToTime(FRemainingPlan);
     if (!endTime.isValid() && row >= 0)
         ReportBadEndTime(row);
-    const bool finished =
-        FRemainingTime == cTimeZeroText || (endTime.isValid() && Now().time() >= endTime);
+    const bool finished = FRemainingTime == cTimeZeroText ||
+                          (endTime.isValid() && FSchedule->Clock().Now().time() >= endTime);
     if (!finished) {
         FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
         emit DisplayChanged();

@@ -9,7 +9,8 @@ namespace {
 const QString cDefaultTime = QStringLiteral("00:00:00");
 } // namespace
 
-TPowerSchedule::TPowerSchedule(QObject *AParent) : QObject(AParent)
+TPowerSchedule::TPowerSchedule(const TClock &AClock, const QString &AConfigFile, QObject *AParent)
+    : QObject(AParent), FClock(AClock), FConfigFile(AConfigFile)
 {
     RunCommand = [](const QString &ACommand) { RunHidden(ACommand); };
 }
@@ -18,23 +19,23 @@ void TPowerSchedule::GetSetting()
 {
     for (int i = 0; i < 3; ++i)
         FShutdown[size_t(i)] =
-            IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false);
+            IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false, FConfigFile);
     for (int i = 0; i < 3; ++i)
-        FShutTime[size_t(i)] =
-            IniReadString(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), cDefaultTime);
+        FShutTime[size_t(i)] = IniReadString(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1),
+                                             cDefaultTime, FConfigFile);
     for (int i = 0; i < 3; ++i)
         FRestart[size_t(i)] =
-            IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false);
+            IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false, FConfigFile);
     for (int i = 0; i < 3; ++i)
-        FRestTime[size_t(i)] =
-            IniReadString(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), cDefaultTime);
+        FRestTime[size_t(i)] = IniReadString(cIniSection, QStringLiteral("RestTime%1").arg(i + 1),
+                                             cDefaultTime, FConfigFile);
 }
 
 void TPowerSchedule::tmrShutdownTimer()
 {
     // The ticker moves on before anything is asked, so a tick that comes
     // while the question is open does not examine the same second again.
-    for (const QDateTime &second : FTicker.Take(Clock()))
+    for (const QDateTime &second : FTicker.Take(FClock))
         CheckSecond(TimeToStr(second.time()));
 }
 

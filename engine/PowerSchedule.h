@@ -23,7 +23,8 @@ class TPowerSchedule : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPowerSchedule(QObject *AParent = nullptr);
+    // The schedule is read from AConfigFile; AClock says what second it is.
+    TPowerSchedule(const TClock &AClock, const QString &AConfigFile, QObject *AParent = nullptr);
 
     // Reads the schedule from the configuration file.
     void GetSetting();
@@ -53,5 +54,7 @@ private:
     // Runs the first step and asks its question; the rest follow the answer.
     void RunSteps(QList<TStep> ASteps);
 
+    const TClock &FClock;
+    QString FConfigFile;
     TSecondTicker FTicker;
 };

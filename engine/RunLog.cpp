@@ -6,14 +6,15 @@
 #include "engine/WriteQueue.h"
 #include "platform/Clock.h"
 
-TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, QObject *AParent)
-    : QObject(AParent), FVSTLog(AFVSTLog), FStore(AStore)
+TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, const TClock &AClock,
+                 QObject *AParent)
+    : QObject(AParent), FVSTLog(AFVSTLog), FStore(AStore), FClock(AClock)
 {
 }
 
 bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus)
 {
-    const QString createTime = Now().toString(cFmtDateTime);
+    const QString createTime = FClock.Now().toString(cFmtDateTime);
     if (!Writes)
         return FStore.Log.AddLog(createTime, APlan, AStatus);
     return Writes->Write(TLogStore::AddLogStatement(createTime, APlan, AStatus)) !=
@@ -29,7 +30,7 @@ void TRunLog::ShowLog(bool AToday)
 {
     FLogTip = AToday ? cLogTipToday : cLogTipAll;
     emit LogTipChanged(FLogTip);
-    FillGrid(FVSTLog, FStore.Log.ShowLog(AToday, Now().date().toString(cFmtDate)));
+    FillGrid(FVSTLog, FStore.Log.ShowLog(AToday, FClock.Now().date().toString(cFmtDate)));
 }
 
 void TRunLog::DeleteAllLog()

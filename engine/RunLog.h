@@ -6,6 +6,7 @@
 #include <QObject>
 
 struct TDataStore;
+class TClock;
 class TWriteQueue;
 
 inline const QString cLogTipToday =
@@ -18,7 +19,8 @@ class TRunLog : public QObject
 {
     Q_OBJECT
 public:
-    TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, QObject *AParent = nullptr);
+    TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, const TClock &AClock,
+            QObject *AParent = nullptr);
 
     // Writes one entry for APlan with the event's status, stamped now.
     bool AddLog(const TPlan &APlan, const QString &AStatus);
@@ -38,5 +40,6 @@ signals:
 private:
     TVirtualTreeAdapter *FVSTLog;
     TDataStore &FStore;
+    const TClock &FClock;
     QString FLogTip = cLogTipToday;
 };

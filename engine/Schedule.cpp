@@ -20,8 +20,9 @@ const QString cKindHoliday = QStringLiteral("节假日");
 
 } // namespace
 
-TScheduler::TScheduler(const TGrids &AGrids, TDataStore &AStore, QObject *AParent)
-    : QObject(AParent), FGrids(AGrids), FStore(AStore)
+TScheduler::TScheduler(const TGrids &AGrids, TDataStore &AStore, const TClock &AClock,
+                       QObject *AParent)
+    : QObject(AParent), FGrids(AGrids), FStore(AStore), FClock(AClock)
 {
 }
 
@@ -109,7 +110,7 @@ void TScheduler::tmrCheckPlanTimer()
     // A second already examined is examined again only when a grid has
     // changed since (a plan added or enabled, the queue moved on).
     const TRevisions revisions = GridRevisions();
-    const QList<QDateTime> seconds = FTicker.Take(Clock(), revisions != FCheckedRevisions);
+    const QList<QDateTime> seconds = FTicker.Take(FClock, revisions != FCheckedRevisions);
     if (seconds.isEmpty())
         return;
     // Set before the scans: a tick that runs while a scan lets events run

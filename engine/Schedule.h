@@ -13,6 +13,7 @@
 #include <functional>
 
 struct TDataStore;
+class TClock;
 class TWriteQueue;
 struct TDateFault;
 
@@ -36,7 +37,8 @@ public:
         TVirtualTreeAdapter *Holiday;
         TVirtualTreeAdapter *Playing;
     };
-    TScheduler(const TGrids &AGrids, TDataStore &AStore, QObject *AParent = nullptr);
+    TScheduler(const TGrids &AGrids, TDataStore &AStore, const TClock &AClock,
+               QObject *AParent = nullptr);
 
     // Loaders
     void GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType);
@@ -44,6 +46,8 @@ public:
     void GetOncePlayingList();
     // Where the plans and holidays are stored.
     TDataStore &Store() const { return FStore; }
+    // What "now" is.
+    const TClock &Clock() const { return FClock; }
     // The grid that shows plans of APlanType, nullptr for an unknown type.
     TVirtualTreeAdapter *GridOf(const QString &APlanType) const;
 
@@ -104,6 +108,7 @@ private:
 
     TGrids FGrids;
     TDataStore &FStore;
+    const TClock &FClock;
     TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
     TSecondTicker FTicker;
     TRevisions FCheckedRevisions{};

@@ -1,7 +1,5 @@
 #include "gui/SingleInstance.h"
 
-#include "platform/AppFolder.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +11,8 @@ constexpr int cConnectMs = 2000;
 const QByteArray cShowRequest = QByteArrayLiteral("show\n");
 } // namespace
 
-TSingleInstance::TSingleInstance(QObject *AParent) : QObject(AParent)
+TSingleInstance::TSingleInstance(const QString &AFolder, QObject *AParent)
+    : QObject(AParent), FFolder(AFolder)
 {
     connect(&FServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = FServer.nextPendingConnection()) {
@@ -29,16 +28,16 @@ TSingleInstance::TSingleInstance(QObject *AParent) : QObject(AParent)
 
 TSingleInstance::~TSingleInstance() = default;
 
-QString TSingleInstance::LockFileName()
+QString TSingleInstance::LockFileName(const QString &AFolder)
 {
-    const QString data = AppFolder() + QStringLiteral("/Data");
-    const QString folder = QFileInfo(data).isDir() ? data : AppFolder();
+    const QString data = AFolder + QStringLiteral("/Data");
+    const QString folder = QFileInfo(data).isDir() ? data : AFolder;
     return folder + QStringLiteral("/TimingPlayMusic.lock");
 }
 
-QString TSingleInstance::ServerName()
+QString TSingleInstance::ServerName(const QString &AFolder)
 {
-    const QString folder = QFileInfo(AppFolder()).canonicalFilePath();
+    const QString folder = QFileInfo(AFolder).canonicalFilePath();
     const QByteArray hash =
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("TimingPlayMusic-") + QString::fromLatin1(hash.left(16));
@@ -46,19 +45,19 @@ QString TSingleInstance::ServerName()
 
 bool TSingleInstance::IsFirst()
 {
-    FLock = std::make_unique<QLockFile>(LockFileName());
+    FLock = std::make_unique<QLockFile>(LockFileName(FFolder));
     // A lock whose process is gone is stale whatever its age; a living one
     // never is.
     FLock->setStaleLockTime(0);
     if (FLock->tryLock(0) || FLock->error() == QLockFile::PermissionError) {
         // A folder where no lock can be made (read-only) does not stop the
         // program; the local server still keeps a second start out.
-        QLocalServer::removeServer(ServerName());
-        FServer.listen(ServerName());
+        QLocalServer::removeServer(ServerName(FFolder));
+        FServer.listen(ServerName(FFolder));
         return true;
     }
     QLocalSocket socket;
-    socket.connectToServer(ServerName());
+    socket.connectToServer(ServerName(FFolder));
     if (socket.waitForConnected(cConnectMs)) {
         socket.write(cShowRequest);
         socket.waitForBytesWritten(cConnectMs);

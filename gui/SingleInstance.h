@@ -16,7 +16,8 @@ class TSingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    explicit TSingleInstance(QObject *AParent = nullptr);
+    // One program for AFolder, the program folder.
+    explicit TSingleInstance(const QString &AFolder, QObject *AParent = nullptr);
     ~TSingleInstance() override;
 
     // True when no other program runs for this folder. Otherwise that one has
@@ -25,13 +26,14 @@ public:
     // The window brought to the front when the program is started again.
     void SetWindow(QWidget *AWindow) { FWindow = AWindow; }
 
-    // The lock file and the local server's name for the current program folder.
-    static QString LockFileName();
-    static QString ServerName();
+    // The lock file and the local server's name for a program folder.
+    static QString LockFileName(const QString &AFolder);
+    static QString ServerName(const QString &AFolder);
 
 private:
     void ShowWindow();
 
+    QString FFolder;
     std::unique_ptr<QLockFile> FLock;
     QLocalServer FServer;
     QPointer<QWidget> FWindow;

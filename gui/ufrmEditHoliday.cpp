@@ -30,7 +30,7 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
             [this] { RunGuarded([this] { btnOkClick(); }); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
-    const QDate today = Now().date();
+    const QDate today = FSchedule->Clock().Now().date();
     ui->deBeginDate->setDate(today);
     ui->deEndDate->setDate(today);
 }

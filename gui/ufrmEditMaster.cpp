@@ -127,7 +127,7 @@ void TfrmEditMaster::SetOkCaption(const QString &ACaption)
 void TfrmEditMaster::FormCreate()
 {
     setAcceptDrops(true);
-    const QDate today = Now().date();
+    const QDate today = FSchedule->Clock().Now().date();
     ui->deLimitBeginDate->setDate(today);
     ui->deLimitEndDate->setDate(today);
     FillHours(ui->cbbBeginHour);

@@ -3,6 +3,7 @@
 
 #include "core/FormatHelper.h"
 #include "core/StringHelper.h"
+#include "engine/Schedule.h"
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
@@ -120,7 +121,7 @@ TfrmEditOnce::TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QW
     ui->chkLimitDate->setEnabled(false);
     ui->deLimitBeginDate->setEnabled(false);
     ui->deLimitEndDate->setEnabled(false);
-    deDate->setDate(Now().date());
+    deDate->setDate(FSchedule->Clock().Now().date());
 }
 
 QString TfrmEditOnce::PlayDateText()

@@ -51,7 +51,8 @@ QFont PixelFont(const QString &AFamily, int APixels, bool ABold = false)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *AParent) : QMainWindow(AParent), ui(std::make_unique<Ui::TfrmMain>())
+TfrmMain::TfrmMain(const TAppContext &AContext, QWidget *AParent)
+    : QMainWindow(AParent), ui(std::make_unique<Ui::TfrmMain>()), FContext(AContext)
 {
     setObjectName(QStringLiteral("frmMain"));
     CreateControls();
@@ -160,9 +161,6 @@ QTimer *TfrmMain::CreateTimer(const QString &AName, int AInterval, bool AEnabled
 
 void TfrmMain::FormCreate()
 {
-    GetDateTimeFormat();
-    if (FPrevShortDate != cFmtDate || FPrevTimeFormat != cFmtTime)
-        SetDateTimeFormat();
     setWindowTitle(cProductTitle + ' ' + cVersionText);
 
     auto adapter = [this](TGridView *AGrid) {
@@ -193,10 +191,10 @@ void TfrmMain::CreateEngine()
 {
     // One connection for the run, held by the table owners; a statement
     // that fails is shown in a box.
-    FStore = std::make_unique<TDataStore>();
+    FStore = std::make_unique<TDataStore>(FContext);
     FStore->Database.OnError = ShowPlainMessage;
     FSchedule = new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying},
-                               *FStore, this);
+                               *FStore, FContext.Clock, this);
     FSchedule->ProcessMessages = [] {
         // What runs here may be the user's own clicks, whose boxes wait.
         const TAttendedScope attended;
@@ -206,7 +204,7 @@ void TfrmMain::CreateEngine()
     FWrites = new TWriteQueue(FStore->Database, this);
     FWrites->OnError = [](const QString &AMsg) { PostNotice(cNoticeData, cProductTitle, AMsg); };
     FSchedule->Writes = FWrites;
-    FRunLog = new TRunLog(FVSTLog, *FStore, this);
+    FRunLog = new TRunLog(FVSTLog, *FStore, FContext.Clock, this);
     FRunLog->Writes = FWrites;
     // Once the kept writes are in, the grids show them.
     connect(FWrites, &TWriteQueue::Flushed, this, [this] {
@@ -222,7 +220,7 @@ void TfrmMain::CreateEngine()
     connect(tmrMusicPlayTime, &QTimer::timeout, this,
             [this] { RunUnattended([this] { tmrMusicPlayTimeTimer(); }); });
     connect(FPlayback, &TPlayback::DisplayChanged, this, &TfrmMain::ShowPlayback);
-    FPowerSchedule = new TPowerSchedule(this);
+    FPowerSchedule = new TPowerSchedule(FContext.Clock, FContext.ConfigFile(), this);
     FPowerSchedule->AskConfirm = AskConfirmLater;
 }
 
@@ -250,21 +248,9 @@ void TfrmMain::GetSetting()
     FPowerSchedule->GetSetting();
 }
 
-void TfrmMain::GetDateTimeFormat()
-{
-    FPrevShortDate = FormatSettings().ShortDateFormat;
-    FPrevTimeFormat = FormatSettings().LongTimeFormat;
-}
-
-void TfrmMain::SetDateTimeFormat()
-{
-    FormatSettings().ShortDateFormat = cFmtDate;
-    FormatSettings().LongTimeFormat = cFmtTime;
-}
-
 void TfrmMain::tmrDateTimeTimer()
 {
-    const QDateTime now = Now();
+    const QDateTime now = FContext.Clock.Now();
     if (now.date() != FClockDate) {
         FClockDate = now.date();
         FClockDateText = FClockDate.toString(cFmtClockDate);
@@ -285,7 +271,7 @@ void TfrmMain::tmrShutdownTimer()
 TfrmSetting *TfrmMain::Setting()
 {
     if (!frmSetting) {
-        frmSetting = new TfrmSetting(this);
+        frmSetting = new TfrmSetting(FContext, this);
         frmSetting->OnSaved = [this] { GetSetting(); };
     }
     return frmSetting;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppContext.h"
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
 
@@ -76,17 +77,13 @@ class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget *AParent = nullptr);
+    explicit TfrmMain(const TAppContext &AContext, QWidget *AParent = nullptr);
     ~TfrmMain() override;
 
     // Creation and first showing, in their fixed order.
     void FormCreate();
     void FormShow();
     void FormCloseQuery(bool &ACanClose);
-
-    // Process date and time formats.
-    void GetDateTimeFormat();
-    void SetDateTimeFormat();
 
     // Columns of the grids.
     void InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);
@@ -159,8 +156,6 @@ public:
     TfrmEditHoliday *EditHoliday();
 
     // The user's formats, as found at start.
-    QString FPrevShortDate;
-    QString FPrevTimeFormat;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -227,6 +222,7 @@ private:
     QDate FClockDate;
     QString FClockDateText;
 
+    TAppContext FContext;
     std::unique_ptr<TDataStore> FStore;
     TScheduler *FSchedule = nullptr;
     TWriteQueue *FWrites = nullptr;

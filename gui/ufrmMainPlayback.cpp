@@ -71,7 +71,7 @@ void TfrmMain::mniStopThisPlanClick(QAction *)
 void TfrmMain::LoadChannelVolume()
 {
     // Showing the volume does not set it again.
-    const quint32 volume = WaveOutGetVolume();
+    const quint32 volume = FPlayback->Player().WaveOutGetVolume();
     const QSignalBlocker left(ui->trckbrLeft);
     const QSignalBlocker right(ui->trckbrRight);
     ui->trckbrLeft->setValue(int((volume >> 8) & 0xFF));
@@ -80,12 +80,15 @@ void TfrmMain::LoadChannelVolume()
 
 void TfrmMain::trckbrLeftChange()
 {
-    const quint32 volume = WaveOutGetVolume();
-    WaveOutSetVolume((volume & 0xFFFF0000u) | (quint32(ui->trckbrLeft->value()) * 256u));
+    TAudioPlayer &player = FPlayback->Player();
+    const quint32 volume = player.WaveOutGetVolume();
+    player.WaveOutSetVolume((volume & 0xFFFF0000u) | (quint32(ui->trckbrLeft->value()) * 256u));
 }
 
 void TfrmMain::trckbrRightChange()
 {
-    const quint32 volume = WaveOutGetVolume();
-    WaveOutSetVolume((volume & 0x0000FFFFu) | ((quint32(ui->trckbrRight->value()) * 256u) << 16));
+    TAudioPlayer &player = FPlayback->Player();
+    const quint32 volume = player.WaveOutGetVolume();
+    player.WaveOutSetVolume((volume & 0x0000FFFFu) |
+                            ((quint32(ui->trckbrRight->value()) * 256u) << 16));
 }

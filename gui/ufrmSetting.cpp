@@ -27,8 +27,9 @@ QString Bool(bool AValue)
 
 } // namespace
 
-TfrmSetting::TfrmSetting(QWidget *AParent)
-    : QDialog(AParent, FixedWindowFlags(true)), ui(std::make_unique<Ui::TfrmSetting>())
+TfrmSetting::TfrmSetting(const TAppContext &AContext, QWidget *AParent)
+    : QDialog(AParent, FixedWindowFlags(true)), ui(std::make_unique<Ui::TfrmSetting>()),
+      FContext(AContext)
 {
     // The font first: controls with a style sheet take it only when made.
     SetWindowFont(this);
@@ -64,19 +65,20 @@ void TfrmSetting::showEvent(QShowEvent *AEvent)
 void TfrmSetting::LoadSettings()
 {
     const QTime zero(0, 0, 0);
-    ui->chkAutorun->setChecked(IniReadBool(cIniSection, QStringLiteral("Autorun"), false));
+    const QString config = FContext.ConfigFile();
+    ui->chkAutorun->setChecked(IniReadBool(cIniSection, QStringLiteral("Autorun"), false, config));
     for (size_t i = 0; i < 3; ++i) {
         chkShutdown[i]->setChecked(
-            IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false));
+            IniReadBool(cIniSection, QStringLiteral("Shutdown%1").arg(i + 1), false, config));
         tpShutdown[i]->setTime(
-            IniReadTime(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), cConfigFile, zero));
+            IniReadTime(cIniSection, QStringLiteral("ShutTime%1").arg(i + 1), config, zero));
         tpShutdown[i]->setEnabled(chkShutdown[i]->isChecked());
     }
     for (size_t i = 0; i < 3; ++i) {
         chkRestart[i]->setChecked(
-            IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false));
+            IniReadBool(cIniSection, QStringLiteral("Restart%1").arg(i + 1), false, config));
         tpRestart[i]->setTime(
-            IniReadTime(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), cConfigFile, zero));
+            IniReadTime(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), config, zero));
         tpRestart[i]->setEnabled(chkRestart[i]->isChecked());
     }
 }
@@ -94,8 +96,9 @@ void TfrmSetting::btnSaveClick()
     }
     // Every key is tried; the first failure tells the user what is wrong.
     QString failure;
-    const auto write = [&failure](const QString &AKey, const QString &AValue) {
-        if (!IniWriteString(cIniSection, AKey, AValue) && failure.isEmpty())
+    const auto write = [&failure, config = FContext.ConfigFile()](const QString &AKey,
+                                                                  const QString &AValue) {
+        if (!IniWriteString(cIniSection, AKey, AValue, config) && failure.isEmpty())
             failure = IniLastError();
     };
     write(QStringLiteral("Autorun"), Bool(ui->chkAutorun->isChecked()));
@@ -107,7 +110,7 @@ void TfrmSetting::btnSaveClick()
         write(QStringLiteral("Restart%1").arg(i + 1), Bool(chkRestart[i]->isChecked()));
     for (size_t i = 0; i < 3; ++i)
         write(QStringLiteral("RestTime%1").arg(i + 1), TimeToStr(tpRestart[i]->time()));
-    const QString time = TimeToStr(Now().time());
+    const QString time = TimeToStr(FContext.Clock.Now().time());
     ui->lblMsg->setText(failure.isEmpty() ? cSettingMsgPrefix + time + cMsgSettingSaved
                                           : cSettingMsgPrefix + time + cMsgSettingFailed + failure);
     // Also after a failure: the schedule then follows what the file holds,

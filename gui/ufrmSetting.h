@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -24,7 +26,7 @@ class TfrmSetting : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSetting(QWidget *AParent);
+    TfrmSetting(const TAppContext &AContext, QWidget *AParent);
     ~TfrmSetting() override;
 
     void LoadSettings();
@@ -44,6 +46,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrmSetting> ui;
+    TAppContext FContext;
     // The three slots of each kind, in the order of the keys.
     std::array<QCheckBox *, 3> chkShutdown{};
     std::array<QTimeEdit *, 3> tpShutdown{};

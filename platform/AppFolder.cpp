@@ -1,22 +1,10 @@
 #include "platform/AppFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
-namespace {
-QString gFolder;
-} // namespace
-
-QString AppFolder()
+QString ExeFolder()
 {
-    if (!gFolder.isEmpty())
-        return gFolder;
     return QCoreApplication::applicationDirPath();
-}
-
-void SetAppFolder(const QString &AFolder)
-{
-    gFolder = AFolder.isEmpty() ? QString() : QDir::cleanPath(AFolder);
 }
 
 QString AppExeName()

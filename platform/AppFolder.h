@@ -2,10 +2,8 @@
 
 #include <QString>
 
-// The program folder: where the executable lies, unless a test has pointed it
-// elsewhere. Always without a trailing separator.
-QString AppFolder();
-// Points the program folder at AFolder; an empty text restores the default.
-void SetAppFolder(const QString &AFolder);
+// The folder the running executable lies in, without a trailing separator:
+// the program folder of an installed program.
+QString ExeFolder();
 // Full path of the running executable.
 QString AppExeName();

@@ -21,7 +21,7 @@ const QString cReasonNotMusic = QStringLiteral("文件不是可以播放的 MP3 
 const QString cReasonNoDevice =
     QStringLiteral("没有可用的音频设备，请检查声卡或音响是否连接、声音服务是否运行。");
 
-quint32 gVolume = 0xFFFFFFFFu;
+// SDL_mixer has one output device per process; these follow it.
 int gOpenDevices = 0;
 // The SDL device SDL_mixer plays on, 0 when unknown.
 SDL_AudioDeviceID gDeviceId = 0;
@@ -29,12 +29,11 @@ SDL_AudioDeviceID gDeviceId = 0;
 // SDL's device ids run from 1 up to this (its table of open devices).
 constexpr SDL_AudioDeviceID cMaxDeviceId = 16;
 
-void ApplyVolume()
+// Sets the device's two channel levels from a volume word.
+void ApplyVolume(quint32 AVolume)
 {
-    if (gOpenDevices == 0)
-        return;
-    const auto left = Uint8((gVolume & 0xFFFFu) >> 8);
-    const auto right = Uint8((gVolume >> 16) >> 8);
+    const auto left = Uint8((AVolume & 0xFFFFu) >> 8);
+    const auto right = Uint8((AVolume >> 16) >> 8);
     Mix_SetPanning(MIX_CHANNEL_POST, left, right);
 }
 
@@ -111,15 +110,11 @@ qint64 FrameLength(const QString &APath)
 
 } // namespace
 
-quint32 WaveOutGetVolume()
+void TAudioPlayer::WaveOutSetVolume(quint32 AVolume)
 {
-    return gVolume;
-}
-
-void WaveOutSetVolume(quint32 AVolume)
-{
-    gVolume = AVolume;
-    ApplyVolume();
+    FVolume = AVolume;
+    if (FDeviceOpen)
+        ApplyVolume(FVolume);
 }
 
 TAudioPlayer::TAudioPlayer()
@@ -181,7 +176,7 @@ void TAudioPlayer::Open()
         length = seconds > 0 ? qint64(seconds * 1000.0) : 0;
     }
     FLength = length;
-    ApplyVolume();
+    ApplyVolume(FVolume);
 }
 
 void TAudioPlayer::FreeMusic()

@@ -48,6 +48,12 @@ public:
     // (unplugged, sound server gone): the music is no longer heard.
     bool DeviceLost() const;
 
+    // The output volume: low 16 bits the left channel, high 16 bits the
+    // right, full at start. Applied to the device while it is open and
+    // whenever it is opened again.
+    quint32 WaveOutGetVolume() const { return FVolume; }
+    void WaveOutSetVolume(quint32 AVolume);
+
 private:
     void FreeMusic();
 
@@ -58,9 +64,5 @@ private:
     bool FStarted = false;
     // Kept here: the library's own pause flag outlives the music it paused.
     bool FPaused = false;
+    quint32 FVolume = 0xFFFFFFFFu;
 };
-
-// The output volume: low 16 bits the left channel, high 16 bits the right,
-// full at start. Applied to the open device and to every device opened later.
-quint32 WaveOutGetVolume();
-void WaveOutSetVolume(quint32 AVolume);

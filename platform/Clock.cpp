@@ -11,18 +11,3 @@ QDateTime TSystemClock::Now() const
     }
     return local;
 }
-
-namespace {
-TSystemClock gSystemClock;
-TClock *gClock = &gSystemClock;
-} // namespace
-
-TClock &Clock()
-{
-    return *gClock;
-}
-
-void SetClock(TClock *AClock)
-{
-    gClock = AClock ? AClock : &gSystemClock;
-}

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QList>
 
-// Every reading of "now" goes through the current clock, so tests can set the
-// date and time the program sees.
+// Every reading of "now" goes through a clock handed to whoever needs it, so
+// tests can set the date and time the program sees.
 class TClock
 {
 public:
@@ -37,16 +37,3 @@ public:
 private:
     QDateTime FNow;
 };
-
-TClock &Clock();
-// Installs AClock as the current clock (not owned); nullptr restores the
-// system clock.
-void SetClock(TClock *AClock);
-inline QDateTime Now()
-{
-    return Clock().Now();
-}
-inline qint64 EpochSecond()
-{
-    return Clock().EpochSecond();
-}

@@ -8,10 +8,6 @@
 
 TEngineFixture::TEngineFixture()
 {
-    // The formats the main window sets as its first step.
-    FormatSettings().ShortDateFormat = cFmtDate;
-    FormatSettings().LongTimeFormat = cFmtTime;
-    SetClock(&FixedClock);
     Playback = std::make_unique<TPlayback>(&Playing, &Schedule, &RunLog);
     Schedule.OnError = [this](const QString &AMsg) { Errors << AMsg; };
     Playback->OnError = [this](const QString &AMsg) { Errors << AMsg; };
@@ -24,7 +20,6 @@ TEngineFixture::TEngineFixture()
 TEngineFixture::~TEngineFixture()
 {
     Playback.reset();
-    SetClock(nullptr);
 }
 
 void TEngineFixture::TickAt(const QDateTime &ANow)

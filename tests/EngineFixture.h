@@ -23,8 +23,8 @@ struct TEngineFixture
         Month{&MonthModel, true}, Holiday{&HolidayModel, true}, Playing{&PlayingModel, true},
         Log{&LogModel, true};
     TWriteQueue Writes{Store().Database};
-    TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}, Store()};
-    TRunLog RunLog{&Log, Store()};
+    TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}, Store(), FixedClock};
+    TRunLog RunLog{&Log, Store(), FixedClock};
     std::unique_ptr<TPlayback> Playback;
     QStringList Errors;
 

@@ -1,7 +1,7 @@
 #include "tests/TestSupport.h"
 
 #include "core/DataStore.h"
-#include "platform/AppFolder.h"
+#include "platform/Clock.h"
 #include "tools/DatabaseBuilder.h"
 
 #include <QDir>
@@ -11,12 +11,23 @@
 
 namespace {
 std::unique_ptr<TDataStore> gStore;
+// The folder of the newest TProgramFolder, empty when none lives.
+QString gFolder;
 } // namespace
+
+const TClock &SystemClock()
+{
+    static const TSystemClock clock;
+    return clock;
+}
 
 TDataStore &Store()
 {
-    if (!gStore || gStore->Database.FileName() != ProgramDbFile())
-        gStore = std::make_unique<TDataStore>();
+    if (gFolder.isEmpty())
+        qFatal("Store() needs a TProgramFolder");
+    const TAppContext context{SystemClock(), gFolder};
+    if (!gStore || gStore->Database.FileName() != context.DbFile())
+        gStore = std::make_unique<TDataStore>(context);
     return *gStore;
 }
 
@@ -44,13 +55,13 @@ TProgramFolder::TProgramFolder(bool AWithDatabase, bool AWithDataFolder)
         QDir(FDir.path()).mkpath(QStringLiteral("Data"));
     if (AWithDatabase)
         BuildDatabase();
-    SetAppFolder(FDir.path());
+    gFolder = FDir.path();
 }
 
 TProgramFolder::~TProgramFolder()
 {
     gStore.reset();
-    SetAppFolder(QString());
+    gFolder.clear();
 }
 
 void TProgramFolder::WriteConfig(const QByteArray &AText) const

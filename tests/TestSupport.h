@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -7,9 +9,12 @@
 #include <QTemporaryDir>
 #include <sys/types.h>
 
+// The system's clock, for tests that run on real time.
+const TClock &SystemClock();
+
 // A program folder of its own for one test: a temporary folder with
-// Data/Data.dll built from the schema with the default key. The program
-// folder points at it while the object lives.
+// Data/Data.dll built from the schema with the default key. While it lives,
+// Store() reads and writes its database.
 class TProgramFolder
 {
 public:
@@ -22,6 +27,8 @@ public:
     QString DataPath() const { return FDir.path() + QStringLiteral("/Data"); }
     QString DbFile() const { return DataPath() + QStringLiteral("/Data.dll"); }
     QString ConfigFile() const { return DataPath() + QStringLiteral("/Config.ini"); }
+    // What the program's parts are handed for this folder, with AClock.
+    TAppContext Context(const TClock &AClock = SystemClock()) const { return {AClock, Path()}; }
     // Writes Data/Config.ini with the given text.
     void WriteConfig(const QByteArray &AText) const;
     // Builds the database at DbFile() with AKey (the default key when empty).
@@ -53,9 +60,8 @@ inline const QDate cTestDay(2017, 5, 1);
 QDateTime At(const QDate &ADate, const QString &ATime);
 QDateTime At(const QString &ATime);
 
-// The database of the current program folder, for a test to arrange and
-// check its rows: a connection of its own, made again when the program
-// folder changes.
+// The database of the newest program folder, for a test to arrange and check
+// its rows: a connection of its own, made again for each folder.
 TDataStore &Store();
 
 // The schema file of the program's database.

@@ -64,27 +64,28 @@ private slots:
         // The level of the tone at full volume.
         constexpr double cFullLevel = 12000.0 / std::sqrt(2.0);
 
-        WaveOutSetVolume(setWhilePlaying ? 0xFFFFFFFFu : volume);
         TAudioPlayer player;
+        player.WaveOutSetVolume(setWhilePlaying ? 0xFFFFFFFFu : volume);
         player.SetFileName(QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"));
         player.Open();
         player.Play();
         if (setWhilePlaying) {
             QTest::qWait(100);
-            WaveOutSetVolume(volume);
+            player.WaveOutSetVolume(volume);
         }
         QTest::qWait(800);
         player.Close();
         const TLevels levels = Measure();
         QVERIFY2(levels.Left > 0 || levels.Right > 0, "no output was written");
-        const double full = std::max(levels.Left / std::max(leftGain, 1e-9), levels.Right / std::max(rightGain, 1e-9));
+        const double full = std::max(levels.Left / std::max(leftGain, 1e-9),
+                                     levels.Right / std::max(rightGain, 1e-9));
         QVERIFY2(std::abs(full - cFullLevel) < cFullLevel * 0.15,
                  qPrintable(QStringLiteral("full level %1").arg(full)));
         QVERIFY2(std::abs(levels.Left - leftGain * cFullLevel) < cFullLevel * 0.06,
                  qPrintable(QStringLiteral("left %1").arg(levels.Left)));
         QVERIFY2(std::abs(levels.Right - rightGain * cFullLevel) < cFullLevel * 0.06,
                  qPrintable(QStringLiteral("right %1").arg(levels.Right)));
-        QCOMPARE(WaveOutGetVolume(), volume);
+        QCOMPARE(player.WaveOutGetVolume(), volume);
     }
 };
 

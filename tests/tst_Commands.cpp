@@ -29,12 +29,7 @@ struct TWindow
     std::unique_ptr<TfrmMain> Form;
     TBoxAnswerer Boxes;
 
-    TWindow() { SetClock(&Clock); }
-    ~TWindow()
-    {
-        Form.reset();
-        SetClock(nullptr);
-    }
+    ~TWindow() { Form.reset(); }
     QString Add(const QString &AType, const QString &AName, const QString &AStatus = cStatusEnabled,
                 const QString &ABegin = "08:00:00")
     {
@@ -50,7 +45,7 @@ struct TWindow
     }
     void Show()
     {
-        Form = std::make_unique<TfrmMain>();
+        Form = std::make_unique<TfrmMain>(Folder.Context(Clock));
         Form->show();
     }
     TGridView *Grid(const char *AName) const { return Control<TGridView>(Form.get(), AName); }

@@ -43,7 +43,7 @@ QByteArray FileHash(const QString &AFile)
 struct TSinkStore : TDataStore
 {
     QStringList Messages;
-    TSinkStore()
+    explicit TSinkStore(const TProgramFolder &AFolder) : TDataStore(AFolder.Context())
     {
         Database.OnError = [this](const QString &AMsg) { Messages << AMsg; };
     }
@@ -70,7 +70,7 @@ private slots:
     {
         QFETCH(QString, name);
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         TPlan plan = SamplePlan(name);
         plan.MusicUrl = QStringLiteral("/home/user/音乐/") + name + QStringLiteral(".mp3");
         QVERIFY(store.Plans.AddPlan(plan));
@@ -87,7 +87,7 @@ private slots:
     void fieldsAndIds()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY(store.Plans.AddPlan(SamplePlan("a")));
         QVERIFY(store.Plans.AddPlan(SamplePlan("b")));
         auto table = store.Database.Query(TSql().Add("select * from tb_Plan order by ID"));
@@ -112,7 +112,7 @@ private slots:
     void emptyResult()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         auto table = store.Database.Query(TSql().Add("select * from tb_Holiday"));
         QCOMPARE(table->RowCount(), 0);
         QVERIFY(table->Eof());
@@ -124,7 +124,7 @@ private slots:
     void nullFieldIsEmptyText()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY(
             store.Database.Exec(TSql().Add("insert into tb_Holiday (HolidayName) values(?)", "x")));
         const QList<THoliday> holidays = store.Holidays.GetHolidayList();
@@ -189,7 +189,7 @@ private slots:
     {
         QFETCH(TStoreOperation, operation);
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         for (int run = 0; run < 2; ++run) {
             operation(store);
             if (QTest::currentTestFailed())
@@ -215,7 +215,7 @@ private slots:
     void showLogMatchesToday()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         const TPlan plan = SamplePlan("p");
         QVERIFY(store.Log.AddLog("2017-05-01 08:00:00", plan, cStatusDone));
         QVERIFY(store.Log.AddLog("2017-05-01 09:00:00", plan, cStatusUserStopped));
@@ -235,7 +235,7 @@ private slots:
     void heldConnectionFollowsTheFile()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY(store.Plans.AddPlan(SamplePlan("before")));
         QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
 
@@ -277,7 +277,7 @@ private slots:
     void encryption()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY(store.Plans.AddPlan(SamplePlan("secret plan name")));
         QFile raw(folder.DbFile());
         QVERIFY(raw.open(QIODevice::ReadOnly));
@@ -295,7 +295,7 @@ private slots:
         sqlite3_close(db);
 
         folder.WriteConfig("[Main]\nDbKey=wrong key\n");
-        TSinkStore wrongKey;
+        TSinkStore wrongKey(folder);
         const TSql sql =
             TSql().Add(" select * ").Add(" from tb_Holiday ").Add(" order by BeginDate asc ");
         try {
@@ -317,7 +317,7 @@ private slots:
         TProgramFolder folder(false);
         folder.BuildDatabase("another key");
         folder.WriteConfig("[Main]\nDbKey=another key\n");
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
         QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
     }
@@ -334,7 +334,7 @@ private slots:
     {
         QFETCH(bool, withDataFolder);
         TProgramFolder folder(false, withDataFolder);
-        TSinkStore store;
+        TSinkStore store(folder);
         const QString expected =
             QStringLiteral("Failed to open database \"%1\" : unable to open database file")
                 .arg(folder.DbFile());
@@ -353,7 +353,7 @@ private slots:
     void existsRaisesOnFailingQuery()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY_THROWS_EXCEPTION(
             ESqliteException,
             store.Database.Exists(TSql().Add(" select * ").Add(" from tb_Missing ")));
@@ -362,7 +362,7 @@ private slots:
     void execReportsAndReturnsFalse()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         auto &sink = store;
         QVERIFY(!store.Database.Exec(TSql().Add(" delete from tb_Missing ")));
         QCOMPARE(sink.Messages.size(), 1);
@@ -397,7 +397,7 @@ private slots:
         QFETCH(int, holdMs);
         QFETCH(bool, succeeds);
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         auto &sink = store;
         // The held connection is open before the other program takes its lock.
         QCOMPARE(store.Log.ShowLog(false, "").size(), 0);
@@ -434,7 +434,7 @@ private slots:
     void builderKeepsExistingFile()
     {
         TProgramFolder folder;
-        TSinkStore store;
+        TSinkStore store(folder);
         QVERIFY(store.Plans.AddPlan(SamplePlan("kept")));
         const QByteArray before = FileHash(folder.DbFile());
         QCOMPARE(BuildDatabase(folder.DbFile(), SchemaText(), "mub&kre"), TBuildResult::Kept);

@@ -12,12 +12,6 @@ class TestDueRules : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        // The formats the main window sets as its first step.
-        FormatSettings() = TFormatSettings{cFmtDate, cFmtTime};
-    }
-
     void dueRules_data()
     {
         QTest::addColumn<QString>("type");

@@ -39,15 +39,10 @@ struct TWindow
 
     TWindow()
     {
-        SetClock(&Clock);
-        Form = std::make_unique<TfrmMain>();
+        Form = std::make_unique<TfrmMain>(Folder.Context(Clock));
         Form->show();
     }
-    ~TWindow()
-    {
-        Form.reset();
-        SetClock(nullptr);
-    }
+    ~TWindow() { Form.reset(); }
     TGridView *Grid(const char *AName) const { return Control<TGridView>(Form.get(), AName); }
     // Runs the command of a grid menu by its caption.
     void Command(const char *AMenu, const QString &ACaption)

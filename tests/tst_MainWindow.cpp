@@ -84,22 +84,11 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        // Start from the formats of a user who has never run the program.
-        FormatSettings().ShortDateFormat = QStringLiteral("d/M/yy");
-        FormatSettings().LongTimeFormat = QStringLiteral("h:mm:ss AP");
-    }
-    void cleanup() { SetClock(nullptr); }
-
     void creation()
     {
         TProgramFolder folder;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         QCOMPARE(frm.windowTitle(), QStringLiteral("青禾定时播放音乐软件 V2017.5"));
-        QCOMPARE(frm.FPrevShortDate, QStringLiteral("d/M/yy"));
-        QCOMPARE(FormatSettings().ShortDateFormat, QStringLiteral("yyyy-MM-dd"));
-        QCOMPARE(FormatSettings().LongTimeFormat, QStringLiteral("HH:mm:ss"));
         QCOMPARE(Control<TClockPanel>(&frm, "pnlTime")->text(),
                  QStringLiteral("2015年03月18日\n08:08:08"));
 
@@ -125,8 +114,7 @@ private slots:
     {
         TProgramFolder folder;
         TFixedClock fixed(QDateTime(QDate(2017, 5, 1), QTime(7, 5, 9)));
-        SetClock(&fixed);
-        TfrmMain frm;
+        TfrmMain frm(folder.Context(fixed));
         frm.show();
         const TClockPanel *clock = Control<TClockPanel>(&frm, "pnlTime");
         // The real timer ticks the panel within a second or so.
@@ -139,7 +127,7 @@ private slots:
     void gridColumns()
     {
         TProgramFolder folder;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         const struct
         {
             const char *Grid;
@@ -178,7 +166,7 @@ private slots:
     void layout()
     {
         TProgramFolder folder;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         const QStringList tabs{"【一次性定时播放(不排除节假日)】", "【每天定时播放】",
                                "【每周定时播放】", "【每月定时播放】", "〖排除节假日〗"};
         const QTabWidget *pages = Control<QTabWidget>(&frm, "pgcPlan");
@@ -236,7 +224,7 @@ private slots:
     void menus()
     {
         TProgramFolder folder;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         const QStringList planItems{"试听*", "-",     "添加*", "修改*",    "删除*",    "-",
                                     "启用*", "禁用*", "-",     "启用全部", "禁用全部", "删除全部"};
         const auto items = [&](const char *AMenu) {
@@ -286,7 +274,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QColor, expected);
         TProgramFolder folder;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         auto *view = frm.findChild<TGridView *>(grid);
         QVERIFY(view);
         view->Model()->AddRow(1);
@@ -298,7 +286,7 @@ private slots:
     void hotRow()
     {
         TProgramFolder folder;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         for (TGridView *view :
@@ -316,21 +304,24 @@ private slots:
     void channelVolume()
     {
         TProgramFolder folder;
-        WaveOutSetVolume(0x40008000u);
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
+        TAudioPlayer &player = frm.Playback()->Player();
         QSlider *left = Control<QSlider>(&frm, "trckbrLeft");
         QSlider *right = Control<QSlider>(&frm, "trckbrRight");
+        QCOMPARE(left->value(), 255);
+        QCOMPARE(right->value(), 255);
+        player.WaveOutSetVolume(0x40008000u);
+        frm.LoadChannelVolume();
         QCOMPARE(left->value(), 128);
         QCOMPARE(right->value(), 64);
-        QCOMPARE(WaveOutGetVolume(), 0x40008000u);
-        WaveOutSetVolume(0xFFFFFFFFu);
+        QCOMPARE(player.WaveOutGetVolume(), 0x40008000u);
+        player.WaveOutSetVolume(0xFFFFFFFFu);
         left->setValue(200);
-        QCOMPARE(WaveOutGetVolume(), 0xFFFFC800u);
+        QCOMPARE(player.WaveOutGetVolume(), 0xFFFFC800u);
         left->setValue(128);
-        QCOMPARE(WaveOutGetVolume(), 0xFFFF8000u);
+        QCOMPARE(player.WaveOutGetVolume(), 0xFFFF8000u);
         right->setValue(0);
-        QCOMPARE(WaveOutGetVolume(), 0x00008000u);
-        WaveOutSetVolume(0xFFFFFFFFu);
+        QCOMPARE(player.WaveOutGetVolume(), 0x00008000u);
     }
 
     // At show the grids come from the database: plans by kind, holidays,
@@ -339,7 +330,6 @@ private slots:
     {
         TProgramFolder folder;
         TFixedClock fixed(QDateTime(QDate(2017, 5, 1), QTime(7, 0, 0)));
-        SetClock(&fixed);
         const auto add = [](const QString &AType, const QString &AName, const QString &ABegin) {
             QVERIFY(Store().Plans.AddPlan(TPlan{"", AType, "", AName, "x", ABegin, "23:00:00",
                                                 "/m.mp3", cNoLimit, cNoLimit}));
@@ -358,7 +348,7 @@ private slots:
                                    TPlan{"", cPlanTypeDay, "", "old", "", "", "", "", "", ""},
                                    cStatusDone));
 
-        TfrmMain frm;
+        TfrmMain frm(folder.Context(fixed));
         frm.show();
         const TVirtualTreeAdapter *day = frm.Adapter("vstDay");
         const TVirtualTreeAdapter *log = frm.Adapter("vstLog");
@@ -393,7 +383,7 @@ private slots:
     {
         TProgramFolder folder(false);
         TBoxAnswerer answerer;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         frm.show();
         QTRY_COMPARE_WITH_TIMEOUT(answerer.Seen.size(), 1, 5000);
         QVERIFY(answerer.Seen[0].Text.startsWith("Failed to open database"));
@@ -423,7 +413,7 @@ private slots:
                                             end, QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"),
                                             cNoLimit, cNoLimit}));
         TBoxAnswerer answerer;
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         frm.show();
         const TVirtualTreeAdapter *playing = frm.Adapter("vstPlaying");
         QTRY_VERIFY_WITH_TIMEOUT(playing->GetCell(PlanCell::Status, 0) == cStatusPlaying &&
@@ -446,7 +436,7 @@ private slots:
     {
         TProgramFolder folder;
         const QStringList before = Snapshot(folder.DataPath());
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         frm.show();
         TBoxAnswerer answerer;
         answerer.Queue(QMessageBox::No);

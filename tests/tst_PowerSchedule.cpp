@@ -45,7 +45,6 @@ private slots:
         qputenv("PATH", (FBin.path() + ':' + qEnvironmentVariable("PATH")).toUtf8());
         // Never go on unless the recording program is the one found.
         QCOMPARE(QStandardPaths::findExecutable("shutdown"), FBin.path() + "/shutdown");
-        FormatSettings() = TFormatSettings{cFmtDate, cFmtTime};
     }
     void init() { QFile::remove(FLog); }
 
@@ -109,8 +108,7 @@ private slots:
         TProgramFolder folder(false);
         folder.WriteConfig(("[Main]\n" + config).toUtf8());
         TFixedClock clock(now);
-        SetClock(&clock);
-        TPowerSchedule power;
+        TPowerSchedule power(clock, folder.ConfigFile());
         QStringList seen;
         power.RunCommand = [&](const QString &ACommand) {
             seen << "run " + ACommand;
@@ -131,7 +129,6 @@ private slots:
         clock.AdvanceMs(1000);
         clock.SetNow(now);
         power.CheckSecond(TimeToStr(now.time()));
-        SetClock(nullptr);
         QCOMPARE(seen, events);
         const int commands = int(events.filter("run ").size());
         QCOMPARE(Recorded(commands).size(), commands);
@@ -144,8 +141,7 @@ private slots:
         TProgramFolder folder(false);
         folder.WriteConfig("[Main]\nShutdown1=-1\nShutTime1=07:30:00\n");
         TFixedClock clock(At("07:29:58"));
-        SetClock(&clock);
-        TPowerSchedule power;
+        TPowerSchedule power(clock, folder.ConfigFile());
         int asked = 0;
         QStringList commands;
         power.RunCommand = [&](const QString &ACommand) { commands << ACommand; };
@@ -170,7 +166,7 @@ private slots:
         QCOMPARE(commands, QStringList{cCmdShutdown});
 
         // After a gap of more than a minute nothing is caught up.
-        TPowerSchedule later;
+        TPowerSchedule later(clock, folder.ConfigFile());
         later.RunCommand = [&](const QString &ACommand) { commands << ACommand; };
         later.AskConfirm = [](const QString &, std::function<void(bool)> AAnswer) {
             AAnswer(true);
@@ -181,7 +177,6 @@ private slots:
         clock.SetNow(At("07:30:01"));
         later.tmrShutdownTimer();
         QCOMPARE(commands.size(), 1);
-        SetClock(nullptr);
     }
 };
 

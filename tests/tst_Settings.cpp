@@ -89,7 +89,7 @@ private slots:
         QFETCH(bool, expected);
         TProgramFolder folder(false);
         folder.WriteConfig("[MAIN]\r\n" + line + "\r\n");
-        QCOMPARE(IniReadBool("Main", "Flag", defaultValue), expected);
+        QCOMPARE(IniReadBool("Main", "Flag", defaultValue, folder.ConfigFile()), expected);
     }
 
     void readTime_data()
@@ -109,7 +109,7 @@ private slots:
         QFETCH(QTime, expected);
         TProgramFolder folder(false);
         folder.WriteConfig("[Main]\nShutTime1=" + value + "\n");
-        QCOMPARE(IniReadTime("Main", "ShutTime1", cConfigFile, QTime(1, 2, 3)), expected);
+        QCOMPARE(IniReadTime("Main", "ShutTime1", folder.ConfigFile(), QTime(1, 2, 3)), expected);
     }
 
     // A write keeps the other keys and sections, updates a key written in
@@ -117,22 +117,24 @@ private slots:
     void writes()
     {
         TProgramFolder folder(false);
-        QCOMPARE(IniReadString("Main", "Missing", "default"), QStringLiteral("default"));
-        QVERIFY(IniWriteString("Main", "Autorun", "-1"));
-        QCOMPARE(IniReadString("Main", "Autorun", ""), QStringLiteral("-1"));
+        QCOMPARE(IniReadString("Main", "Missing", "default", folder.ConfigFile()),
+                 QStringLiteral("default"));
+        QVERIFY(IniWriteString("Main", "Autorun", "-1", folder.ConfigFile()));
+        QCOMPARE(IniReadString("Main", "Autorun", "", folder.ConfigFile()), QStringLiteral("-1"));
         folder.WriteConfig("[Other]\nKeep=yes\n[main]\nSHUTDOWN1 = 0\nDbKey=mub&kre\n");
-        QVERIFY(IniWriteString("Main", "Shutdown1", "-1"));
-        QVERIFY(IniWriteString("Main", "ShutTime1", "07:30:00"));
-        QCOMPARE(IniReadString("Other", "Keep", ""), QStringLiteral("yes"));
-        QCOMPARE(IniReadString("Main", "DbKey", ""), QStringLiteral("mub&kre"));
-        QVERIFY(IniReadBool("Main", "Shutdown1", false));
+        QVERIFY(IniWriteString("Main", "Shutdown1", "-1", folder.ConfigFile()));
+        QVERIFY(IniWriteString("Main", "ShutTime1", "07:30:00", folder.ConfigFile()));
+        QCOMPARE(IniReadString("Other", "Keep", "", folder.ConfigFile()), QStringLiteral("yes"));
+        QCOMPARE(IniReadString("Main", "DbKey", "", folder.ConfigFile()),
+                 QStringLiteral("mub&kre"));
+        QVERIFY(IniReadBool("Main", "Shutdown1", false, folder.ConfigFile()));
         QCOMPARE(
             QString::fromUtf8(ReadFile(folder.ConfigFile())).count("hutdown1", Qt::CaseInsensitive),
             1);
-        QCOMPARE(IniReadTime("Main", "ShutTime1"), QTime(7, 30, 0));
+        QCOMPARE(IniReadTime("Main", "ShutTime1", folder.ConfigFile()), QTime(7, 30, 0));
 
         TProgramFolder bare(false, false);
-        QVERIFY(!IniWriteString("Main", "Autorun", "0"));
+        QVERIFY(!IniWriteString("Main", "Autorun", "0", bare.ConfigFile()));
         QCOMPARE(IniLastError(), QStringLiteral("配置文件夹不存在"));
         QVERIFY(!QFile::exists(bare.DataPath()));
     }
@@ -234,11 +236,11 @@ private slots:
         TProgramFolder folder(false);
         if (!before.isNull())
             folder.WriteConfig(before);
-        QCOMPARE(IniWriteString("Main", key, value), reason.isEmpty());
+        QCOMPARE(IniWriteString("Main", key, value, folder.ConfigFile()), reason.isEmpty());
         QCOMPARE(ReadFile(folder.ConfigFile()), after);
         QCOMPARE(DataFiles(folder), QStringList{"Config.ini"});
         if (reason.isEmpty())
-            QCOMPARE(IniReadString("Main", key, cNone), value);
+            QCOMPARE(IniReadString("Main", key, cNone, folder.ConfigFile()), value);
         else
             QCOMPARE(IniLastError(), reason);
     }
@@ -288,7 +290,7 @@ private slots:
         QFETCH(QString, expected);
         TProgramFolder folder(false);
         folder.WriteConfig(text);
-        QCOMPARE(IniReadString("Main", "K", cNone), expected);
+        QCOMPARE(IniReadString("Main", "K", cNone, folder.ConfigFile()), expected);
     }
 
     // Where the file or its folder is read-only the write fails, says why
@@ -322,7 +324,7 @@ private slots:
         QString error;
         {
             TAsUnprivileged nobody;
-            written = IniWriteString("Main", "Autorun", "-1");
+            written = IniWriteString("Main", "Autorun", "-1", folder.ConfigFile());
             error = IniLastError();
         }
         QCOMPARE(written, reason.isEmpty());
@@ -355,13 +357,11 @@ private slots:
         TProgramFolder folder(false);
         TConfigHome home;
         TFixedClock clock(QDateTime(QDate(2017, 5, 1), QTime(7, 29, 0)));
-        SetClock(&clock);
-        const auto restoreClock = qScopeGuard([] { SetClock(nullptr); });
         folder.WriteConfig(text);
         QVERIFY(SetMode(folder.Path(), 0755));
         QVERIFY(SetMode(folder.DataPath(), 0777));
         QVERIFY(SetMode(folder.ConfigFile(), mode_t(fileMode)));
-        TfrmSetting setting(nullptr);
+        TfrmSetting setting(folder.Context(clock), nullptr);
         setting.show();
         Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(true);
         {
@@ -399,7 +399,7 @@ private slots:
     void windowWithoutFile()
     {
         TProgramFolder folder(false);
-        TfrmSetting setting(nullptr);
+        TfrmSetting setting(folder.Context(), nullptr);
         setting.show();
         QVERIFY(!Control<QCheckBox>(&setting, "chkAutorun")->isChecked());
         for (const QString slot : {"1", "2", "3"}) {
@@ -443,9 +443,8 @@ private slots:
         TProgramFolder folder;
         TConfigHome home;
         TFixedClock clock(QDateTime(QDate(2017, 5, 1), QTime(7, 29, 0)));
-        SetClock(&clock);
         {
-            TfrmMain frm;
+            TfrmMain frm(folder.Context(clock));
             frm.show();
             QStringList commands;
             frm.PowerSchedule()->RunCommand = [&](const QString &ACommand) {
@@ -488,7 +487,6 @@ private slots:
             QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("Autorun=0"));
             QCOMPARE(boxes.Seen.size(), 1);
         }
-        SetClock(nullptr);
     }
 
     // Where the entry cannot be written: one error box, the box unchecked,
@@ -504,7 +502,7 @@ private slots:
         file.close();
         qputenv("XDG_CONFIG_HOME", blocked.toUtf8());
         TBoxAnswerer boxes;
-        TfrmSetting setting(nullptr);
+        TfrmSetting setting(folder.Context(), nullptr);
         setting.show();
         Control<QCheckBox>(&setting, "chkAutorun")->setChecked(true);
         Control<QCheckBox>(&setting, "chkRestart1")->setChecked(true);
@@ -514,8 +512,8 @@ private slots:
                  QStringLiteral("设置【开机自动启动】失败，可能被360、金山等软件阻止！"));
         QCOMPARE(boxes.Seen[0].Title, QStringLiteral("错误"));
         QVERIFY(!Control<QCheckBox>(&setting, "chkAutorun")->isChecked());
-        QVERIFY(!IniReadBool("Main", "Autorun", true));
-        QVERIFY(IniReadBool("Main", "Restart1", false));
+        QVERIFY(!IniReadBool("Main", "Autorun", true, folder.ConfigFile()));
+        QVERIFY(IniReadBool("Main", "Restart1", false, folder.ConfigFile()));
     }
 
     // "全部取消" then "取消" leaves the file as it was; Escape closes
@@ -527,7 +525,7 @@ private slots:
         folder.WriteConfig(
             "[Main]\nShutdown1=-1\nShutTime1=22:00:00\nRestart2=1\nRestTime2=05:00:00\n");
         const QByteArray before = ReadFile(folder.ConfigFile());
-        TfrmSetting setting(nullptr);
+        TfrmSetting setting(folder.Context(), nullptr);
         setting.show();
         QVERIFY(Control<QCheckBox>(&setting, "chkShutdown1")->isChecked());
         QVERIFY(Control<QTimeEdit>(&setting, "tpShutdown1")->isEnabled());
@@ -563,7 +561,7 @@ private slots:
         Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(false);
         Control<QCheckBox>(&setting, "chkRestart1")->setFocus();
         QTest::keyClick(&setting, Qt::Key_Return);
-        QVERIFY(!IniReadBool("Main", "Shutdown1", true));
+        QVERIFY(!IniReadBool("Main", "Shutdown1", true, folder.ConfigFile()));
         QVERIFY(Control<QLabel>(&setting, "lblMsg")->text().endsWith(" 设置保存成功！"));
     }
 };

@@ -1,9 +1,11 @@
 // Text cutters, play-date texts and the process date/time reads.
-#include "platform/Exceptions.h"
 #include "core/FormatHelper.h"
 #include "core/PlanRecords.h"
 #include "core/StringHelper.h"
+#include "platform/Exceptions.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestStringHelper : public QObject
@@ -39,17 +41,20 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("monthly day keeps its blanks")
             << MonthPlayDate("15") << cMonthPrefix << cMonthSuffix << " 15 ";
-        QTest::newRow("single digit day") << MonthPlayDate("9") << cMonthPrefix << cMonthSuffix << " 9 ";
-        QTest::newRow("end marker absent") << QStringLiteral("每月 15 ") << cMonthPrefix << cMonthSuffix << "";
+        QTest::newRow("single digit day")
+            << MonthPlayDate("9") << cMonthPrefix << cMonthSuffix << " 9 ";
+        QTest::newRow("end marker absent")
+            << QStringLiteral("每月 15 ") << cMonthPrefix << cMonthSuffix << "";
         QTest::newRow("end marker only before start")
             << QStringLiteral("号每月 15 ") << cMonthPrefix << cMonthSuffix << "";
         // A missing start marker counts as position 0: the result starts at
         // the length of the marker.
         QTest::newRow("start marker absent")
             << QStringLiteral("abc号") << cMonthPrefix << cMonthSuffix << "bc";
-        QTest::newRow("adjacent markers") << QStringLiteral("每月号") << cMonthPrefix << cMonthSuffix << "";
-        QTest::newRow("first end marker wins") << QStringLiteral("每月 1 号 2 号") << cMonthPrefix << cMonthSuffix
-                                               << " 1 ";
+        QTest::newRow("adjacent markers")
+            << QStringLiteral("每月号") << cMonthPrefix << cMonthSuffix << "";
+        QTest::newRow("first end marker wins")
+            << QStringLiteral("每月 1 号 2 号") << cMonthPrefix << cMonthSuffix << " 1 ";
     }
     void textBetween()
     {
@@ -66,7 +71,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("mon wed fri") << QList<bool>{true, false, true, false, true, false, false}
                                      << QStringLiteral("周一、三、五");
-        QTest::newRow("every day") << QList<bool>(7, true) << QStringLiteral("周一、二、三、四、五、六、日");
+        QTest::newRow("every day")
+            << QList<bool>(7, true) << QStringLiteral("周一、二、三、四、五、六、日");
         QTest::newRow("sunday only") << QList<bool>{false, false, false, false, false, false, true}
                                      << QStringLiteral("周日");
         QTest::newRow("none") << QList<bool>(7, false) << QString();
@@ -93,8 +99,9 @@ private slots:
 
     void dateReads()
     {
-        FormatSettings().ShortDateFormat = cFmtDate;
-        FormatSettings().LongTimeFormat = cFmtTime;
+        // The record texts do not follow the system's formats.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         QCOMPARE(StrToDate("2017-05-01"), QDate(2017, 5, 1));
         QCOMPARE(StrToTime("23:59:59"), QTime(23, 59, 59));
         QCOMPARE(DateToStr(QDate(2017, 5, 1)), QStringLiteral("2017-05-01"));
@@ -113,26 +120,16 @@ private slots:
     // day and dates across the whole range.
     void dateTimeTextsMatchTheFormatter()
     {
-        FormatSettings().ShortDateFormat = cFmtDate;
-        FormatSettings().LongTimeFormat = cFmtTime;
         for (int s = 0; s < 24 * 60 * 60; ++s) {
             const QTime time = QTime(0, 0).addSecs(s).addMSecs(999);
             QCOMPARE(TimeToStr(time), time.toString(cFmtTime));
         }
-        const QDate dates[] = {QDate(1, 1, 1), QDate(999, 12, 31), QDate(2000, 2, 29), QDate(2017, 5, 1),
-                               QDate(2026, 12, 13), QDate(9999, 12, 31)};
+        const QDate dates[] = {QDate(1, 1, 1),    QDate(999, 12, 31),  QDate(2000, 2, 29),
+                               QDate(2017, 5, 1), QDate(2026, 12, 13), QDate(9999, 12, 31)};
         for (const QDate &date : dates)
             QCOMPARE(DateToStr(date), date.toString(cFmtDate));
         QCOMPARE(DateToStr(QDate()), QString());
         QCOMPARE(TimeToStr(QTime()), QString());
-
-        // Other formats still go through the formatter.
-        FormatSettings().ShortDateFormat = QStringLiteral("d/M/yy");
-        FormatSettings().LongTimeFormat = QStringLiteral("H:mm");
-        QCOMPARE(DateToStr(QDate(2017, 5, 1)), QStringLiteral("1/5/17"));
-        QCOMPARE(TimeToStr(QTime(7, 5, 9)), QStringLiteral("7:05"));
-        FormatSettings().ShortDateFormat = cFmtDate;
-        FormatSettings().LongTimeFormat = cFmtTime;
     }
 };
 

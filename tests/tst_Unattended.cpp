@@ -290,7 +290,7 @@ private slots:
                       DateToStr(due.date()), TimeToStr(due.time()),
                       TimeToStr(due.addSecs(60).time()), files[i], cNoLimit, cNoLimit}));
         }
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         frm.show();
         QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 3, 15000);
         QStringList log;
@@ -319,7 +319,7 @@ private slots:
     {
         TProgramFolder folder(false);
         folder.WriteConfig("[Main]\nShutdown1=-1\nShutTime1=07:30:00\n");
-        TfrmMain frm;
+        TfrmMain frm(folder.Context());
         QCoreApplication::processEvents();
         QVERIFY(OpenNotices().isEmpty());
         frm.show();

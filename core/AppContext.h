@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/Database.h"
+#include "core/IniHelper.h"
+
+#include <QString>
+
+class TClock;
+
+// What the program's parts are handed when they are made, rather than reach
+// for: the clock that every reading of "now" goes through, and the program
+// folder that holds the Data folder. Made once in main (a test makes its own
+// with a fixed clock and a temporary folder).
+struct TAppContext
+{
+    const TClock &Clock;
+    // Without a trailing separator.
+    QString Folder;
+
+    QString ConfigFile() const { return Folder + QLatin1Char('/') + cConfigFile; }
+    QString DbFile() const { return Folder + QLatin1Char('/') + cDbFile; }
+};
