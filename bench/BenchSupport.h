@@ -7,8 +7,7 @@
 #include <vector>
 
 // Runs ABody ARuns times and prints the median and the worst time in ms.
-template <typename TBody>
-void Measure(const QString &AName, int ARuns, TBody ABody)
+template <typename TBody> void Measure(const QString &AName, int ARuns, TBody ABody)
 {
     std::vector<double> times;
     times.reserve(size_t(ARuns));

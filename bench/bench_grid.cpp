@@ -1,8 +1,8 @@
 // A grid of 10,000 plan rows shown in a view: filling it, sorting it by a
 // column, and reading every cell of every row.
 #include "bench/BenchSupport.h"
-#include "gui/GridView.h"
 #include "core/PlanRecords.h"
+#include "gui/GridView.h"
 
 #include <QApplication>
 
@@ -23,10 +23,17 @@ int main(int argc, char *argv[])
                                  .arg((i * 7) % 24, 2, 10, QLatin1Char('0'))
                                  .arg((i * 13) % 60, 2, 10, QLatin1Char('0'))
                                  .arg(i % 60, 2, 10, QLatin1Char('0'));
-        rows << QStringList{QString::number(i + 1), QString::number(i + 1), cPlanTypeDay,
-                            i % 3 ? cStatusEnabled : cStatusDisabled, QStringLiteral("计划 %1").arg(i),
-                            cPlayDateDaily, time, time, QStringLiteral("/music/%1.mp3").arg(i % 97),
-                            cNoLimit, cNoLimit};
+        rows << QStringList{QString::number(i + 1),
+                            QString::number(i + 1),
+                            cPlanTypeDay,
+                            i % 3 ? cStatusEnabled : cStatusDisabled,
+                            QStringLiteral("计划 %1").arg(i),
+                            cPlayDateDaily,
+                            time,
+                            time,
+                            QStringLiteral("/music/%1.mp3").arg(i % 97),
+                            cNoLimit,
+                            cNoLimit};
     }
     auto fill = [&] {
         grid.BeginUpdate();

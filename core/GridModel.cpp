@@ -41,7 +41,8 @@ void MergeSort(std::vector<int> &AItems, std::vector<int> &ABuffer, size_t AFrom
         ABuffer[k++] = AItems[i++];
     while (j < ATo)
         ABuffer[k++] = AItems[j++];
-    std::copy(ABuffer.begin() + long(AFrom), ABuffer.begin() + long(ATo), AItems.begin() + long(AFrom));
+    std::copy(ABuffer.begin() + long(AFrom), ABuffer.begin() + long(ATo),
+              AItems.begin() + long(AFrom));
 }
 
 } // namespace
@@ -300,7 +301,8 @@ int TGridModel::CompareCells(const QString &A, const QString &B)
     return int(A.size() - B.size());
 }
 
-TVirtualTreeAdapter::TVirtualTreeAdapter(TGridModel *AVirtualTree, bool AIsSort) : FVST(AVirtualTree)
+TVirtualTreeAdapter::TVirtualTreeAdapter(TGridModel *AVirtualTree, bool AIsSort)
+    : FVST(AVirtualTree)
 {
     FVST->SetIsSort(AIsSort);
 }

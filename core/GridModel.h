@@ -76,7 +76,10 @@ public:
     bool IsSort() const { return FIsSort; }
     void SetIsSort(bool AIsSort) { FIsSort = AIsSort; }
     int SortColumn() const { return FSortColumn; }
-    Qt::SortOrder SortDirection() const { return FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder; }
+    Qt::SortOrder SortDirection() const
+    {
+        return FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    }
     // A click on the header: sorts by AColumn in the toggled direction when
     // sorting is on, the button is the left one and AColumn is a column.
     // True when it sorted.

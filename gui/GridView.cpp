@@ -112,7 +112,8 @@ QColor TGridView::TextColorAt(int ARow, int AColumn) const
 {
     QColor color = palette().color(QPalette::Text);
     if (OnDrawText)
-        OnDrawText(const_cast<TGridView *>(this), ARow, AColumn, FModel->GetCell(AColumn, ARow), color);
+        OnDrawText(const_cast<TGridView *>(this), ARow, AColumn, FModel->GetCell(AColumn, ARow),
+                   color);
     return color;
 }
 
@@ -190,7 +191,8 @@ bool TGridView::viewportEvent(QEvent *AEvent)
         if (index.isValid()) {
             const QString text = FModel->GetCell(index.column(), index.row());
             const QRect rect = visualRect(index);
-            const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+            const int margin =
+                style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
             if (fontMetrics().horizontalAdvance(text) > rect.width() - 2 * margin) {
                 QToolTip::showText(help->globalPos(), text, viewport(), rect);
                 return true;

@@ -19,11 +19,12 @@ public:
     TGridModel *Model() const { return FModel; }
 
     // Called for every cell before its text is drawn: may change AColor.
-    using TDrawTextHandler =
-        std::function<void(TGridView *ASender, int ARow, int AColumn, const QString &AText, QColor &AColor)>;
+    using TDrawTextHandler = std::function<void(TGridView *ASender, int ARow, int AColumn,
+                                                const QString &AText, QColor &AColor)>;
     // Called before a row's background is painted: true with AColor set fills
     // the row with that colour.
-    using TBeforeItemEraseHandler = std::function<bool(TGridView *ASender, int ARow, QColor &AColor)>;
+    using TBeforeItemEraseHandler =
+        std::function<bool(TGridView *ASender, int ARow, QColor &AColor)>;
     TDrawTextHandler OnDrawText;
     TBeforeItemEraseHandler OnBeforeItemErase;
     // Whether moving the pointer repaints the whole grid (otherwise only the

@@ -39,7 +39,8 @@ const QList<QIcon> &PlayImages()
              [](QPainter &p, qreal s) {
                  p.setPen(Qt::NoPen);
                  p.setBrush(cGreen);
-                 p.drawPolygon(QPolygonF{{s * 0.3, s * 0.2}, {s * 0.8, s * 0.5}, {s * 0.3, s * 0.8}});
+                 p.drawPolygon(
+                     QPolygonF{{s * 0.3, s * 0.2}, {s * 0.8, s * 0.5}, {s * 0.3, s * 0.8}});
              }),
         Draw(50,
              [](QPainter &p, qreal s) {
@@ -105,7 +106,8 @@ const QList<QIcon> &PopMenuImages()
         Draw(32,
              [](QPainter &p, qreal s) {
                  Round(p, cGreen, s * 0.14);
-                 p.drawPolyline(QPolygonF{{s * 0.18, s * 0.52}, {s * 0.42, s * 0.76}, {s * 0.84, s * 0.26}});
+                 p.drawPolyline(
+                     QPolygonF{{s * 0.18, s * 0.52}, {s * 0.42, s * 0.76}, {s * 0.84, s * 0.26}});
              }),
         // 5 disable: a barred circle
         Draw(32,

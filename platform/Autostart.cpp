@@ -28,7 +28,8 @@ bool WriteEntry(const QString &AFile, const QString &AText, bool AExecutable)
     file.write(AText.toUtf8());
     if (!file.commit())
         return false;
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::Permissions permissions =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     if (AExecutable)
         permissions |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     return QFile::setPermissions(AFile, permissions);
@@ -86,21 +87,22 @@ QString DesktopFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
-bool WriteDesktopShortcut(const QString &AName, const QString &ADescription, const QString &AExecutable,
-                          const QString &AIconFile)
+bool WriteDesktopShortcut(const QString &AName, const QString &ADescription,
+                          const QString &AExecutable, const QString &AIconFile)
 {
     const QString folder = DesktopFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    QString text = QStringLiteral("[Desktop Entry]\n"
-                                  "Type=Application\n"
-                                  "Name=%1\n"
-                                  "Comment=%2\n"
-                                  "Exec=%3\n"
-                                  "Path=%4\n"
-                                  "Terminal=false\n")
-                       .arg(EntryString(AName), EntryString(ADescription), DesktopExecQuote(AExecutable),
-                            EntryString(QFileInfo(AExecutable).absolutePath()));
+    QString text =
+        QStringLiteral("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=%1\n"
+                       "Comment=%2\n"
+                       "Exec=%3\n"
+                       "Path=%4\n"
+                       "Terminal=false\n")
+            .arg(EntryString(AName), EntryString(ADescription), DesktopExecQuote(AExecutable),
+                 EntryString(QFileInfo(AExecutable).absolutePath()));
     if (!AIconFile.isEmpty())
         text += QStringLiteral("Icon=%1\n").arg(EntryString(AIconFile));
     return WriteEntry(folder + '/' + AName + QStringLiteral(".desktop"), text, true);

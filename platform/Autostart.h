@@ -17,6 +17,6 @@ bool RemoveAutostartEntry(const QString &AName);
 // A launcher on the user's desktop: AName.desktop in the desktop folder,
 // shown as AName with ADescription as its comment, made executable. False
 // when it cannot be written.
-bool WriteDesktopShortcut(const QString &AName, const QString &ADescription, const QString &AExecutable,
-                          const QString &AIconFile);
+bool WriteDesktopShortcut(const QString &AName, const QString &ADescription,
+                          const QString &AExecutable, const QString &AIconFile);
 QString DesktopFolder();

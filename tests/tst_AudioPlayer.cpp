@@ -2,8 +2,8 @@
 // place of a sound card: lengths counted from the frames, the reasons given
 // for files that cannot be played, and a device or file that goes away while
 // music plays.
-#include "platform/Exceptions.h"
 #include "platform/AudioPlayer.h"
+#include "platform/Exceptions.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>

@@ -99,7 +99,8 @@ private slots:
         QTest::addColumn<bool>("expected");
         for (const char *yes : {"12", "3.5", "007", "0", "10.25"})
             QTest::newRow(yes) << QString::fromLatin1(yes) << true;
-        for (const char *no : {"", "-1", "1,5", ".5", "5.", "1.2.3", "08:00:00", "2017-05-01", " 1", "1e3"})
+        for (const char *no :
+             {"", "-1", "1,5", ".5", "5.", "1.2.3", "08:00:00", "2017-05-01", " 1", "1e3"})
             QTest::newRow(no[0] ? no : "empty") << QString::fromLatin1(no) << false;
     }
     void isNumber()
@@ -115,28 +116,28 @@ private slots:
         QTest::addColumn<int>("clicks");
         QTest::addColumn<QStringList>("expected");
         // The first click sorts descending, the second ascending.
-        QTest::newRow("numbers not text, ascending") << QStringList{"9", "10", "2.5"} << 2
-                                                     << QStringList{"2.5", "9", "10"};
-        QTest::newRow("numbers descending") << QStringList{"9", "10", "2.5"} << 1
-                                            << QStringList{"10", "9", "2.5"};
-        QTest::newRow("1.2 and 1.4 equal keep order") << QStringList{"1.4", "1.2"} << 2
-                                                      << QStringList{"1.4", "1.2"};
-        QTest::newRow("1.2 and 1.4 equal descending") << QStringList{"1.2", "1.4"} << 1
-                                                      << QStringList{"1.2", "1.4"};
-        QTest::newRow("half rounds to even: 2 and 2.5 equal") << QStringList{"2.5", "2"} << 2
-                                                              << QStringList{"2.5", "2"};
-        QTest::newRow("1.5 rounds to 2: 3.5 above 2") << QStringList{"3.5", "2"} << 2
-                                                      << QStringList{"2", "3.5"};
+        QTest::newRow("numbers not text, ascending")
+            << QStringList{"9", "10", "2.5"} << 2 << QStringList{"2.5", "9", "10"};
+        QTest::newRow("numbers descending")
+            << QStringList{"9", "10", "2.5"} << 1 << QStringList{"10", "9", "2.5"};
+        QTest::newRow("1.2 and 1.4 equal keep order")
+            << QStringList{"1.4", "1.2"} << 2 << QStringList{"1.4", "1.2"};
+        QTest::newRow("1.2 and 1.4 equal descending")
+            << QStringList{"1.2", "1.4"} << 1 << QStringList{"1.2", "1.4"};
+        QTest::newRow("half rounds to even: 2 and 2.5 equal")
+            << QStringList{"2.5", "2"} << 2 << QStringList{"2.5", "2"};
+        QTest::newRow("1.5 rounds to 2: 3.5 above 2")
+            << QStringList{"3.5", "2"} << 2 << QStringList{"2", "3.5"};
         QTest::newRow("times as text") << QStringList{"12:00:00", "08:00:00", "9:00:00"} << 2
                                        << QStringList{"08:00:00", "12:00:00", "9:00:00"};
-        QTest::newRow("number against text compares as text") << QStringList{"9a", "10"} << 2
-                                                               << QStringList{"10", "9a"};
-        QTest::newRow("ascii letters fold, stable") << QStringList{"b", "A", "a", "B"} << 2
-                                                    << QStringList{"A", "a", "b", "B"};
-        QTest::newRow("folded to upper case") << QStringList{"_x", "ax"} << 2
-                                              << QStringList{"ax", "_x"};
-        QTest::newRow("chinese by code") << QStringList{"已禁用", "已启用"} << 2
-                                         << QStringList{"已启用", "已禁用"};
+        QTest::newRow("number against text compares as text")
+            << QStringList{"9a", "10"} << 2 << QStringList{"10", "9a"};
+        QTest::newRow("ascii letters fold, stable")
+            << QStringList{"b", "A", "a", "B"} << 2 << QStringList{"A", "a", "b", "B"};
+        QTest::newRow("folded to upper case")
+            << QStringList{"_x", "ax"} << 2 << QStringList{"ax", "_x"};
+        QTest::newRow("chinese by code")
+            << QStringList{"已禁用", "已启用"} << 2 << QStringList{"已启用", "已禁用"};
         QTest::newRow("shorter first") << QStringList{"abc", "ab"} << 2 << QStringList{"ab", "abc"};
         QTest::newRow("empty first") << QStringList{"x", ""} << 2 << QStringList{"", "x"};
     }

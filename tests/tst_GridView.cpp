@@ -1,7 +1,7 @@
 // The grid view as the user works it: header clicks, row clicks, the row
 // under the pointer.
-#include "gui/TApplication.h"
 #include "gui/GridView.h"
+#include "gui/TApplication.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -43,7 +43,10 @@ struct TViewFixture
         return QPoint(head->sectionViewportPosition(ASection) + head->sectionSize(ASection) / 2,
                       head->height() / 2);
     }
-    QPoint RowPoint(int ARow) const { return View.visualRect(View.Model()->index(ARow, 2)).center(); }
+    QPoint RowPoint(int ARow) const
+    {
+        return View.visualRect(View.Model()->index(ARow, 2)).center();
+    }
 };
 
 } // namespace
@@ -69,12 +72,14 @@ private slots:
         QTest::addColumn<bool>("onSection");
         QTest::addColumn<bool>("isSort");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("left click sorts descending") << int(Qt::LeftButton) << true << true
-                                                     << QStringList{"c", "b", "a"};
-        QTest::newRow("right click") << int(Qt::RightButton) << true << true << QStringList{"b", "c", "a"};
-        QTest::newRow("outside the columns") << int(Qt::LeftButton) << false << true
-                                             << QStringList{"b", "c", "a"};
-        QTest::newRow("sorting off") << int(Qt::LeftButton) << true << false << QStringList{"b", "c", "a"};
+        QTest::newRow("left click sorts descending")
+            << int(Qt::LeftButton) << true << true << QStringList{"c", "b", "a"};
+        QTest::newRow("right click")
+            << int(Qt::RightButton) << true << true << QStringList{"b", "c", "a"};
+        QTest::newRow("outside the columns")
+            << int(Qt::LeftButton) << false << true << QStringList{"b", "c", "a"};
+        QTest::newRow("sorting off")
+            << int(Qt::LeftButton) << true << false << QStringList{"b", "c", "a"};
     }
     void headerClicks()
     {

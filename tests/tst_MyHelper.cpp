@@ -1,9 +1,9 @@
 // Message boxes, list fillers, the error boundary (with real boxes answered
 // from a timer) and the clock panel's drawing.
-#include "gui/TApplication.h"
 #include "gui/ClockPanel.h"
-#include "platform/Exceptions.h"
 #include "gui/MyHelper.h"
+#include "gui/TApplication.h"
+#include "platform/Exceptions.h"
 #include "tests/BoxAnswerer.h"
 #include "tests/TestSupport.h"
 

@@ -3,7 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-enum class TBuildResult { Created, Kept, Failed };
+enum class TBuildResult
+{
+    Created,
+    Kept,
+    Failed
+};
 
 // Writes a new keyed database at AFileName from the statements in
 // ASchemaText, unless a file of that name exists already: an existing file is
