@@ -54,6 +54,16 @@ void ShowEditor(QWidget *AEditor, const QString &ACaption)
     AEditor->activateWindow();
 }
 
+// "添加" (ARow null) or "修改" of ARow in the editor of a kind: its fields,
+// its OK caption and its title "<command>: <kind>".
+template <typename TEditor> void OpenEditor(TEditor *AEditor, const QString &AKind, PGridData ARow)
+{
+    if (ARow)
+        AEditor->InitData(ARow);
+    AEditor->SetOkCaption(ARow ? cBtnEdit : cBtnAdd);
+    ShowEditor(AEditor, (ARow ? cMniEdit : cMniAdd) + QStringLiteral(": ") + AKind);
+}
+
 } // namespace
 
 void TfrmMain::SetupGrids()
@@ -215,17 +225,10 @@ void TfrmMain::PlanMenuClick(QAction *ASender, const QString &APlanType, TGridVi
     if (caption == cMniListen) {
         TestListen(AGrid);
     } else if (caption == cMniAdd) {
-        TfrmEditPlan *editor = AEditor();
-        editor->SetOkCaption(cBtnAdd);
-        ShowEditor(editor, cMniAdd + QStringLiteral(": ") + APlanType);
+        OpenEditor(AEditor(), APlanType, nullptr);
     } else if (caption == cMniEdit) {
-        const PGridData row = AGrid->Model()->GetNodeOnRow(AGrid->FocusedRow());
-        if (!row)
-            return;
-        TfrmEditPlan *editor = AEditor();
-        editor->InitData(row);
-        editor->SetOkCaption(cBtnEdit);
-        ShowEditor(editor, cMniEdit + QStringLiteral(": ") + APlanType);
+        if (const PGridData row = AGrid->Model()->GetNodeOnRow(AGrid->FocusedRow()))
+            OpenEditor(AEditor(), APlanType, row);
     } else if (caption == cMniDelete) {
         DeletePlans(APlanType, AGrid, true, AAdapter);
     } else if (caption == cMniEnable) {
@@ -265,17 +268,10 @@ void TfrmMain::mniHolidayClick(QAction *ASender)
 {
     const QString caption = ASender->text();
     if (caption == cMniAdd) {
-        TfrmEditHoliday *editor = EditHoliday();
-        editor->SetOkCaption(cBtnAdd);
-        ShowEditor(editor, cMniAdd + QStringLiteral(": ") + cHolidayKind);
+        OpenEditor(EditHoliday(), cHolidayKind, nullptr);
     } else if (caption == cMniEdit) {
-        const PGridData row = FVSTHoliday->GetNodeOnRow(ui->vstHoliday->FocusedRow());
-        if (!row)
-            return;
-        TfrmEditHoliday *editor = EditHoliday();
-        editor->InitData(row);
-        editor->SetOkCaption(cBtnEdit);
-        ShowEditor(editor, cMniEdit + QStringLiteral(": ") + cHolidayKind);
+        if (const PGridData row = FVSTHoliday->GetNodeOnRow(ui->vstHoliday->FocusedRow()))
+            OpenEditor(EditHoliday(), cHolidayKind, row);
     } else if (caption == cMniDelete) {
         DeleteHolidays(true);
     } else if (caption == cMniEnable) {
