@@ -18,6 +18,10 @@
 
 namespace {
 const QString cSettingMsgPrefix = QStringLiteral("提示: ");
+// The tip's lines end in CR LF, which a .ui file cannot keep.
+const QString cSettingTip = QStringLiteral("提示: "
+                                           "\r\n若设置失败或无效，通常是启动项被360、金山等阻止引起"
+                                           "，\r\n请选择“允许”以保证设置成功生效。\r\n");
 const QString cMsgSettingFailed = QStringLiteral(" 设置保存失败：");
 
 QString Bool(bool AValue)
@@ -37,6 +41,7 @@ TfrmSetting::TfrmSetting(const TAppContext &AContext, QWidget *AParent)
     // followed by the buttons Save and Cancel, then the other restart slots
     // and Reset.
     ui->setupUi(this);
+    ui->lbl1->setText(cSettingTip);
     chkShutdown = {ui->chkShutdown1, ui->chkShutdown2, ui->chkShutdown3};
     tpShutdown = {ui->tpShutdown1, ui->tpShutdown2, ui->tpShutdown3};
     chkRestart = {ui->chkRestart1, ui->chkRestart2, ui->chkRestart3};

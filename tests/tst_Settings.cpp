@@ -422,6 +422,11 @@ private slots:
         QCOMPARE(Control<QCheckBox>(&setting, "chkRestart3")->text(),
                  QStringLiteral("定时重启3  (24小时制):"));
         QCOMPARE(Control<QLabel>(&setting, "lblMsg")->text(), QStringLiteral("提示: -"));
+        // The tip keeps its CR LF line ends.
+        QCOMPARE(
+            Control<QLabel>(&setting, "lbl1")->text(),
+            QStringLiteral("提示: \r\n若设置失败或无效，通常是启动项被360、金山等阻止引起，\r\n"
+                           "请选择“允许”以保证设置成功生效。\r\n"));
         // Tab order: the first restart slot, then Save and Cancel.
         const auto next = [](QWidget *AWidget) {
             QWidget *w = AWidget->nextInFocusChain();
