@@ -31,7 +31,6 @@ public:
     TWriteResult Write(const TSql &ASQL);
     // Tries the kept writes in order; true when none is left.
     bool Flush();
-    int KeptCount() const { return int(FKept.size()); }
     bool HasKept() const { return !FKept.isEmpty(); }
 
     // Told once each time writes start to be kept, and for a write that
