@@ -71,7 +71,6 @@ public:
 
     // The values of the plan being written, as the user gave them.
     QString FID;
-    QString FPlanType;
     QString FPlanName;
     QString FPlayDate;
     QString FBeginTime;
