@@ -30,13 +30,7 @@ public:
         return *this;
     }
     QString Text() const;
-    const QStringList &Lines() const { return FLines; }
     const QVariantList &Params() const { return FParams; }
-    void Clear()
-    {
-        FLines.clear();
-        FParams.clear();
-    }
 
 private:
     QStringList FLines;
