@@ -49,7 +49,6 @@ public:
     TSqlTable(QStringList AColumns, std::vector<QStringList> ARows);
 
     int RowCount() const { return int(FRows.size()); }
-    const QStringList &Columns() const { return FColumns; }
     bool Eof() const { return FRow >= RowCount(); }
     void Next();
     // Raises ESqliteException when the result is past its end or has no such
