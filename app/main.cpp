@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     // The system's clock and the folder of the executable, handed to every
     // part that needs them.
     const TSystemClock clock;
-    const TAppContext context{clock, ExeFolder()};
+    const TAppContext context{clock, ExeFolder(), AppExeName()};
     // A second start brings the running program's window to the front.
     TSingleInstance instance(context.Folder);
     if (!instance.IsFirst())

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     BuildDatabase(dir.path() + "/Data/Data.dll", QString::fromUtf8(schema.readAll()),
                   cDefaultDbKey.toUtf8());
     const TSystemClock clock;
-    const TAppContext context{clock, dir.path()};
+    const TAppContext context{clock, dir.path(), QString()};
 
     const TPlan plan{QString(),  cPlanTypeDay, cStatusEnabled,    "bench",  cPlayDateDaily,
                      "08:00:00", "08:45:00",   "/music/bell.mp3", cNoLimit, cNoLimit};

@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     BuildDatabase(dir.path() + "/Data/Data.dll", QString::fromUtf8(schema.readAll()),
                   cDefaultDbKey.toUtf8());
     const TSystemClock clock;
-    const TAppContext context{clock, dir.path()};
+    const TAppContext context{clock, dir.path(), QString()};
 
     const QDateTime first = QDateTime::currentDateTime().addSecs(3);
     TDataStore store(context);

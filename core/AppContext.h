@@ -8,14 +8,16 @@
 class TClock;
 
 // What the program's parts are handed when they are made, rather than reach
-// for: the clock that every reading of "now" goes through, and the program
-// folder that holds the Data folder. Made once in main (a test makes its own
+// for: the clock that every reading of "now" goes through, the program
+// folder that holds the Data folder, and the executable that autostart
+// entries and shortcuts start. Made once in main (a test makes its own
 // with a fixed clock and a temporary folder).
 struct TAppContext
 {
     const TClock &Clock;
     // Without a trailing separator.
     QString Folder;
+    QString Executable;
 
     QString ConfigFile() const { return Folder + QLatin1Char('/') + cConfigFile; }
     QString DbFile() const { return Folder + QLatin1Char('/') + cDbFile; }

@@ -17,7 +17,6 @@
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmSetting.h"
-#include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 
@@ -301,7 +300,7 @@ void TfrmMain::mniMenuClick(QAction *ASender)
 void TfrmMain::CreateDesktopShortcut()
 {
     // The launcher's picture is kept beside the executable.
-    const QString exe = AppExeName();
+    const QString exe = FContext.Executable;
     const QString icon = QFileInfo(exe).absolutePath() + QStringLiteral("/TimingPlayMusic.png");
     if (!QFileInfo::exists(icon))
         ProgramIcon().pixmap(64, 64).save(icon, "PNG");

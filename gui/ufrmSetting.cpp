@@ -6,7 +6,6 @@
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
 #include "gui/MyHelper.h"
-#include "platform/AppFolder.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
@@ -90,7 +89,7 @@ void TfrmSetting::LoadSettings()
 
 void TfrmSetting::btnSaveClick()
 {
-    FDir = AppExeName();
+    FDir = FContext.Executable;
     FKey = cRunKey;
     FName = cRunValueName;
     if (!ui->chkAutorun->isChecked()) {

@@ -23,6 +23,11 @@ class TSystemClock : public TClock
 public:
     QDateTime Now() const override;
     qint64 EpochSecond() const override { return QDateTime::currentSecsSinceEpoch(); }
+
+private:
+    // The local time of the second last read; one clock serves one thread.
+    mutable qint64 FSecond = -1;
+    mutable QDateTime FLocal;
 };
 
 // A clock that stands still until it is set or moved on.

@@ -1,6 +1,7 @@
 #include "tests/TestSupport.h"
 
 #include "core/DataStore.h"
+#include "platform/AppFolder.h"
 #include "platform/Clock.h"
 #include "tools/DatabaseBuilder.h"
 
@@ -25,7 +26,7 @@ TDataStore &Store()
 {
     if (gFolder.isEmpty())
         qFatal("Store() needs a TProgramFolder");
-    const TAppContext context{SystemClock(), gFolder};
+    const TAppContext context{SystemClock(), gFolder, AppExeName()};
     if (!gStore || gStore->Database.FileName() != context.DbFile())
         gStore = std::make_unique<TDataStore>(context);
     return *gStore;
@@ -62,6 +63,11 @@ TProgramFolder::~TProgramFolder()
 {
     gStore.reset();
     gFolder.clear();
+}
+
+TAppContext TProgramFolder::Context(const TClock &AClock) const
+{
+    return {AClock, Path(), AppExeName()};
 }
 
 void TProgramFolder::WriteConfig(const QByteArray &AText) const

@@ -27,8 +27,9 @@ public:
     QString DataPath() const { return FDir.path() + QStringLiteral("/Data"); }
     QString DbFile() const { return DataPath() + QStringLiteral("/Data.dll"); }
     QString ConfigFile() const { return DataPath() + QStringLiteral("/Config.ini"); }
-    // What the program's parts are handed for this folder, with AClock.
-    TAppContext Context(const TClock &AClock = SystemClock()) const { return {AClock, Path()}; }
+    // What the program's parts are handed for this folder, with AClock; the
+    // executable is the test's own.
+    TAppContext Context(const TClock &AClock = SystemClock()) const;
     // Writes Data/Config.ini with the given text.
     void WriteConfig(const QByteArray &AText) const;
     // Builds the database at DbFile() with AKey (the default key when empty).
