@@ -73,7 +73,6 @@ public:
 
     // Sorting. The direction is one per grid and starts ascending; every
     // header click toggles it.
-    bool IsSort() const { return FIsSort; }
     void SetIsSort(bool AIsSort) { FIsSort = AIsSort; }
     int SortColumn() const { return FSortColumn; }
     Qt::SortOrder SortDirection() const
@@ -118,7 +117,6 @@ public:
     TVirtualTreeAdapter(TGridModel *AVirtualTree, bool AIsSort);
 
     TGridModel *Tree() const { return FVST; }
-    bool IsSort() const { return FVST->IsSort(); }
     void SetIsSort(bool AIsSort) { FVST->SetIsSort(AIsSort); }
 
     void Clear() { FVST->Clear(); }
