@@ -3,21 +3,9 @@
 #include "core/Database.h"
 #include "core/RecordRows.h"
 
-QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate)
-{
-    TSql sql;
-    sql.Add(" select * ").Add(" from tb_Log ");
-    if (AToday)
-        sql.Add(" where CreateTime like ?", ATodayDate + '%');
-    sql.Add(" order by CreateTime desc ");
-    QList<TLogEntry> entries;
-    for (const QStringList &cells : RowsOf(*FDatabase.Query(sql), LogColumns()))
-        entries << LogEntryFromCells(cells);
-    return entries;
-}
+namespace {
 
-TSql TLogStore::AddLogStatement(const QString &ACreateTime, const TPlan &APlan,
-                                const QString &AStatus)
+TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus)
 {
     return TSql()
         .Add(" insert into tb_Log (CreateTime, ")
@@ -34,9 +22,30 @@ TSql TLogStore::AddLogStatement(const QString &ACreateTime, const TPlan &APlan,
         .Add("?,?)", APlan.LimitBeginDate, APlan.LimitEndDate);
 }
 
+} // namespace
+
+QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate)
+{
+    TSql sql;
+    sql.Add(" select * ").Add(" from tb_Log ");
+    if (AToday)
+        sql.Add(" where CreateTime like ?", ATodayDate + '%');
+    sql.Add(" order by CreateTime desc ");
+    QList<TLogEntry> entries;
+    for (const QStringList &cells : RowsOf(*FDatabase.Query(sql), LogColumns()))
+        entries << LogEntryFromCells(cells);
+    return entries;
+}
+
 bool TLogStore::AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus)
 {
     return FDatabase.Exec(AddLogStatement(ACreateTime, APlan, AStatus));
+}
+
+void TLogStore::WriteLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                         int ABusyMs)
+{
+    FDatabase.ExecOrRaise(AddLogStatement(ACreateTime, APlan, AStatus), ABusyMs);
 }
 
 bool TLogStore::DeleteAllLog()

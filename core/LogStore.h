@@ -19,9 +19,11 @@ public:
     QList<TLogEntry> ShowLog(bool AToday, const QString &ATodayDate);
     // One entry for a plan and the event's status.
     bool AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus);
-    // The same write as a statement, for writes that may have to wait.
-    static TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan,
-                                const QString &AStatus);
+    // The same write for the write queue: waits up to ABusyMs for another
+    // program's lock and raises ESqliteException, with the engine's code,
+    // when it cannot be written; nothing is shown.
+    void WriteLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                  int ABusyMs);
     bool DeleteAllLog();
 
 private:

@@ -87,7 +87,9 @@ bool TPlanStore::SetAllPlansStatus(const QString &AStatus, const QString &APlanT
                               .Add(" and PlanType =?", APlanType));
 }
 
-TSql TPlanStore::PlanStatusStatement(const QString &AStatus, const QString &AID)
+namespace {
+
+TSql PlanStatusStatement(const QString &AStatus, const QString &AID)
 {
     return TSql()
         .Add(" update tb_Plan set ")
@@ -95,7 +97,14 @@ TSql TPlanStore::PlanStatusStatement(const QString &AStatus, const QString &AID)
         .Add(" where ID =?", SqlId(AID));
 }
 
+} // namespace
+
 bool TPlanStore::SetPlanStatusById(const QString &AStatus, const QString &AID)
 {
     return FDatabase.Exec(PlanStatusStatement(AStatus, AID));
+}
+
+void TPlanStore::WriteStatus(const QString &AStatus, const QString &AID, int ABusyMs)
+{
+    FDatabase.ExecOrRaise(PlanStatusStatement(AStatus, AID), ABusyMs);
 }

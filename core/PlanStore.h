@@ -32,8 +32,10 @@ public:
     bool SetAllPlansStatus(const QString &AStatus, const QString &APlanType);
     // One plan's status by its ID.
     bool SetPlanStatusById(const QString &AStatus, const QString &AID);
-    // The same write as a statement, for writes that may have to wait.
-    static TSql PlanStatusStatement(const QString &AStatus, const QString &AID);
+    // The same write for the write queue: waits up to ABusyMs for another
+    // program's lock and raises ESqliteException, with the engine's code,
+    // when it cannot be written; nothing is shown.
+    void WriteStatus(const QString &AStatus, const QString &AID, int ABusyMs);
 
 private:
     QList<TPlan> Plans(const TSql &ASQL);

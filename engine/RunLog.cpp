@@ -17,8 +17,10 @@ bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus)
     const QString createTime = FClock.Now().toString(cFmtDateTime);
     if (!Writes)
         return FStore.Log.AddLog(createTime, APlan, AStatus);
-    return Writes->Write(TLogStore::AddLogStatement(createTime, APlan, AStatus)) !=
-           TWriteResult::Failed;
+    const auto write = [this, createTime, APlan, AStatus](int ABusyMs) {
+        FStore.Log.WriteLog(createTime, APlan, AStatus, ABusyMs);
+    };
+    return Writes->Write(write) != TWriteResult::Failed;
 }
 
 bool TRunLog::HasKeptWrites() const

@@ -71,7 +71,10 @@ bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter
         GetPlanList(AFVST, APlanType);
         return true;
     }
-    switch (Writes->Write(TPlanStore::PlanStatusStatement(AStatus, AID))) {
+    const auto write = [this, AStatus, AID](int ABusyMs) {
+        FStore.Plans.WriteStatus(AStatus, AID, ABusyMs);
+    };
+    switch (Writes->Write(write)) {
     case TWriteResult::Failed:
         return false;
     case TWriteResult::Kept:

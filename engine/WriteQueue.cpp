@@ -1,6 +1,7 @@
 #include "engine/WriteQueue.h"
 
 #include "core/Database.h"
+
 #include "platform/Exceptions.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -28,21 +29,20 @@ bool IsPassingFailure(int ACode)
     }
 }
 
-TWriteQueue::TWriteQueue(TDatabase &ADatabase, QObject *AParent)
-    : QObject(AParent), FDatabase(ADatabase)
+TWriteQueue::TWriteQueue(QObject *AParent) : QObject(AParent)
 {
     FRetry.setInterval(cRetryMs);
     connect(&FRetry, &QTimer::timeout, this, [this] { Flush(); });
 }
 
-TWriteResult TWriteQueue::Write(const TSql &ASQL)
+TWriteResult TWriteQueue::Write(const TWrite &AWrite)
 {
     if (!FKept.isEmpty()) {
-        FKept.append(ASQL);
+        FKept.append(AWrite);
         return TWriteResult::Kept;
     }
     try {
-        FDatabase.ExecOrRaise(ASQL);
+        AWrite(cBusyTimeoutMs);
         return TWriteResult::Written;
     } catch (const ESqliteException &e) {
         if (!IsPassingFailure(e.Code())) {
@@ -50,7 +50,7 @@ TWriteResult TWriteQueue::Write(const TSql &ASQL)
                 OnError(e.Message());
             return TWriteResult::Failed;
         }
-        FKept.append(ASQL);
+        FKept.append(AWrite);
         FRetry.start();
         if (OnError)
             OnError(cMsgWritesKept.arg(e.Message()));
@@ -63,7 +63,7 @@ bool TWriteQueue::Flush()
     while (!FKept.isEmpty()) {
         try {
             // No waiting for a lock here: the next try comes in a second.
-            FDatabase.ExecOrRaise(FKept.first(), 0);
+            FKept.first()(0);
         } catch (const ESqliteException &e) {
             if (IsPassingFailure(e.Code()))
                 return false;

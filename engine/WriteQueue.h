@@ -1,9 +1,5 @@
 #pragma once
 
-#include "core/SqliteDatabase.h"
-
-class TDatabase;
-
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -26,9 +22,14 @@ class TWriteQueue : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWriteQueue(TDatabase &ADatabase, QObject *AParent = nullptr);
+    // One write as its table's owner sends it: it waits up to ABusyMs for
+    // another program's lock and raises ESqliteException when it cannot be
+    // written.
+    using TWrite = std::function<void(int ABusyMs)>;
 
-    TWriteResult Write(const TSql &ASQL);
+    explicit TWriteQueue(QObject *AParent = nullptr);
+
+    TWriteResult Write(const TWrite &AWrite);
     // Tries the kept writes in order; true when none is left.
     bool Flush();
     bool HasKept() const { return !FKept.isEmpty(); }
@@ -42,8 +43,7 @@ signals:
     void Flushed();
 
 private:
-    TDatabase &FDatabase;
-    QList<TSql> FKept;
+    QList<TWrite> FKept;
     QTimer FRetry;
 };
 

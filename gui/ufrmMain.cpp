@@ -200,7 +200,7 @@ void TfrmMain::CreateEngine()
         QCoreApplication::processEvents();
     };
     FSchedule->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
-    FWrites = new TWriteQueue(FStore->Database, this);
+    FWrites = new TWriteQueue(this);
     FWrites->OnError = [](const QString &AMsg) { PostNotice(cNoticeData, cProductTitle, AMsg); };
     FSchedule->Writes = FWrites;
     FRunLog = new TRunLog(FVSTLog, *FStore, FContext.Clock, this);

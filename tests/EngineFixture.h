@@ -22,7 +22,7 @@ struct TEngineFixture
     TVirtualTreeAdapter Once{&OnceModel, true}, Day{&DayModel, true}, Week{&WeekModel, true},
         Month{&MonthModel, true}, Holiday{&HolidayModel, true}, Playing{&PlayingModel, true},
         Log{&LogModel, true};
-    TWriteQueue Writes{Store().Database};
+    TWriteQueue Writes;
     TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}, Store(), FixedClock};
     TRunLog RunLog{&Log, Store(), FixedClock};
     std::unique_ptr<TPlayback> Playback;

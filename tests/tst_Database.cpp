@@ -198,18 +198,33 @@ private slots:
         QVERIFY2(store.Messages.isEmpty(), qPrintable(store.Messages.join('\n')));
     }
 
-    // The statements handed to the write queue are text lines ended by CR LF
-    // with one bound value per placeholder.
-    void statementsForLaterWrites()
+    // The writes the write queue hands back to the owners land like the
+    // owners' own, show nothing, and raise with the engine's code when the
+    // file is gone, so the queue can keep them.
+    void writesThatMayWait()
     {
-        const TSql status = TPlanStore::PlanStatusStatement(cStatusDone, "7");
-        QCOMPARE(status.Text(),
-                 QStringLiteral(" update tb_Plan set \r\n Status=?\r\n where ID =?\r\n"));
-        QCOMPARE(status.Params(), QVariantList({cStatusDone, 7LL}));
-        const TSql log =
-            TLogStore::AddLogStatement("2017-05-01 08:00:00", SamplePlan("p"), cStatusDone);
-        QCOMPARE(log.Text().count("\r\n"), 12);
-        QCOMPARE(log.Text().count('?'), log.Params().size());
+        TProgramFolder folder;
+        TSinkStore store(folder);
+        QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
+        store.Plans.WriteStatus(cStatusDone, "1", 0);
+        QCOMPARE(store.Plans.GetOncePlayingList().size(), 0);
+        QCOMPARE(
+            store.Database.Query(TSql().Add("select Status from tb_Plan"))->FieldAsString("Status"),
+            cStatusDone);
+        store.Log.WriteLog("2017-05-01 08:00:00", SamplePlan("p"), cStatusDone, 0);
+        const QList<TLogEntry> log = store.Log.ShowLog(false, "");
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].PlanName, QStringLiteral("p"));
+        QCOMPARE(log[0].Status, cStatusDone);
+
+        QVERIFY(QFile::rename(folder.DbFile(), folder.DbFile() + ".away"));
+        try {
+            store.Log.WriteLog("2017-05-01 09:00:00", SamplePlan("p"), cStatusDone, 0);
+            QFAIL("a write to a missing file went through");
+        } catch (const ESqliteException &e) {
+            QCOMPARE(e.Code() & 0xFF, SQLITE_CANTOPEN);
+        }
+        QVERIFY(store.Messages.isEmpty());
     }
 
     void showLogMatchesToday()
