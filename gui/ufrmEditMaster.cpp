@@ -61,25 +61,6 @@ void FitToText(std::initializer_list<QWidget *> AControls)
         control->adjustSize();
 }
 
-QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth)
-{
-    auto *edit = new QDateEdit(AParent);
-    edit->setObjectName(AName);
-    edit->setDisplayFormat(cDateEditFormat);
-    edit->setCalendarPopup(true);
-    edit->setGeometry(AX, AY, AWidth + 10, 24);
-    return edit;
-}
-
-QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY)
-{
-    auto *label = new QLabel(AText, AParent);
-    label->setObjectName(AName);
-    label->move(AX, AY);
-    label->adjustSize();
-    return label;
-}
-
 TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     : QDialog(AParent, FixedWindowFlags()), ui(std::make_unique<Ui::TfrmEditMaster>()),
       FSchedule(ASchedule)

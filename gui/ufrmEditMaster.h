@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <memory>
 
-class QDateEdit;
 class QLabel;
 class QTimer;
 class QUrl;
@@ -36,8 +35,6 @@ inline const QString cPlanLongInvalid =
 // The OK button's caption that means "add"; the commands set it.
 inline const QString cBtnAdd = QStringLiteral("添加");
 inline const QString cBtnEdit = QStringLiteral("修改");
-// The date edits show dates as the user types them.
-inline const QString cDateEditFormat = QStringLiteral("yyyy/MM/dd");
 
 // The common frame of the four plan editors: music file, begin and end
 // time with the duration, the optional date range, the message line, and
@@ -117,8 +114,3 @@ void SetMessageFont(QLabel *ALine);
 // text in the font the machine has. The .ui holds that size for the usual
 // stand-in for Tahoma.
 void FitToText(std::initializer_list<QWidget *> AControls);
-
-// A date edit as the editors use it.
-QDateEdit *NewDateEdit(QWidget *AParent, const QString &AName, int AX, int AY, int AWidth);
-// A label at a place.
-QLabel *NewLabel(QWidget *AParent, const QString &AName, const QString &AText, int AX, int AY);

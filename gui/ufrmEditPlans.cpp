@@ -1,5 +1,10 @@
 #include "gui/ufrmEditPlans.h"
+#include "ui_ufrmEditDay.h"
 #include "ui_ufrmEditMaster.h"
+#include "ui_ufrmEditMonth.h"
+#include "ui_ufrmEditOnce.h"
+#include "ui_ufrmEditPlan.h"
+#include "ui_ufrmEditWeek.h"
 
 #include "core/FormatHelper.h"
 #include "core/StringHelper.h"
@@ -18,36 +23,31 @@
 #include <QPushButton>
 
 namespace {
-const QString cCaptionPlanName = QStringLiteral("计划名称:");
-const QString cCaptionPlayDate = QStringLiteral("播放日期:");
-const QString cCaptionPlayDateDaily = QStringLiteral("播放日期:  每天");
-const QString cCaptionPlayDateMonthly = QStringLiteral("播放日期:   每月                     号");
 const QString cCaptionOnce = QStringLiteral("编辑：一次性定时播放");
 const QString cCaptionDay = QStringLiteral("编辑：每天定期播放");
 const QString cCaptionWeek = QStringLiteral("编辑：每周定期播放");
 const QString cCaptionMonth = QStringLiteral("编辑：每月定期播放");
-const std::array<QString, 7> cWeekdayBoxes{
-    QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"), QStringLiteral("周四"),
-    QStringLiteral("周五"), QStringLiteral("周六"), QStringLiteral("周日")};
 } // namespace
 
 TfrmEditPlan::TfrmEditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST,
                            TScheduler *ASchedule, QWidget *AParent, int ANameWidth)
-    : TfrmEditMaster(ASchedule, AParent), FKindPlanType(APlanType), FVST(AFVST)
+    : TfrmEditMaster(ASchedule, AParent), FKindPlanType(APlanType), FVST(AFVST),
+      planUi(std::make_unique<Ui::TfrmEditPlan>())
 {
-    lbl3 = NewLabel(ui->gbTime, QStringLiteral("lbl3"), cCaptionPlanName, 15, 32);
-    edtPlanName = new QLineEdit(ui->gbTime);
-    edtPlanName->setObjectName(QStringLiteral("edtPlanName"));
-    edtPlanName->setGeometry(85, 28, ANameWidth, 24);
-    lbl4 = NewLabel(ui->gbTime, QStringLiteral("lbl4"), cCaptionPlayDate, 15, 67);
+    planUi->setupUi(ui->gbTime);
+    FitToText({planUi->lbl3});
+    // Each kind gives its own width of the name box.
+    planUi->edtPlanName->resize(ANameWidth, planUi->edtPlanName->height());
 }
+
+TfrmEditPlan::~TfrmEditPlan() = default;
 
 bool TfrmEditPlan::GetContent()
 {
-    FPlanName = edtPlanName->text().trimmed();
+    FPlanName = planUi->edtPlanName->text().trimmed();
     if (FPlanName.isEmpty()) {
         ui->lblMsg->setText(cMsgNoPlanName);
-        edtPlanName->setFocus();
+        planUi->edtPlanName->setFocus();
         return false;
     }
     FPlayDate = PlayDateText();
@@ -56,7 +56,7 @@ bool TfrmEditPlan::GetContent()
 
 void TfrmEditPlan::CleanContent()
 {
-    edtPlanName->clear();
+    planUi->edtPlanName->clear();
 }
 
 void TfrmEditPlan::InitData(PGridData AData)
@@ -71,7 +71,7 @@ void TfrmEditPlan::InitData(PGridData AData)
         FLimitBeginDate = AData->value[PlanCell::LimitBeginDate];
         FLimitEndDate = AData->value[PlanCell::LimitEndDate];
     }
-    edtPlanName->setText(FPlanName);
+    planUi->edtPlanName->setText(FPlanName);
     ShowPlayDate(FPlayDate);
     ui->edtMusicUrl->setText(FMusicUrl);
     SelectComboText(ui->cbbBeginHour, FBeginTime.mid(0, 2));
@@ -110,38 +110,45 @@ void TfrmEditPlan::OkPressed()
 }
 
 TfrmEditOnce::TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent)
-    : TfrmEditPlan(cPlanTypeOnce, AFVST, ASchedule, AParent, 404)
+    : TfrmEditPlan(cPlanTypeOnce, AFVST, ASchedule, AParent, 404),
+      kindUi(std::make_unique<Ui::TfrmEditOnce>())
 {
     setObjectName(QStringLiteral("frmEditOnce"));
     setWindowTitle(cCaptionOnce);
-    deDate = NewDateEdit(ui->gbTime, QStringLiteral("deDate"), 85, 63, 100);
+    kindUi->setupUi(ui->gbTime);
+    FitToText({kindUi->lbl4});
     // A one-time plan has no date range: its limits are always stored as
     // "不限制".
     ui->chkLimitDate->setChecked(false);
     ui->chkLimitDate->setEnabled(false);
     ui->deLimitBeginDate->setEnabled(false);
     ui->deLimitEndDate->setEnabled(false);
-    deDate->setDate(FSchedule->Clock().Now().date());
+    kindUi->deDate->setDate(FSchedule->Clock().Now().date());
 }
+
+TfrmEditOnce::~TfrmEditOnce() = default;
 
 QString TfrmEditOnce::PlayDateText()
 {
-    return DateToStr(deDate->date());
+    return DateToStr(kindUi->deDate->date());
 }
 
 void TfrmEditOnce::ShowPlayDate(const QString &APlayDate)
 {
-    deDate->setDate(StrToDate(APlayDate));
+    kindUi->deDate->setDate(StrToDate(APlayDate));
 }
 
 TfrmEditDay::TfrmEditDay(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent)
-    : TfrmEditPlan(cPlanTypeDay, AFVST, ASchedule, AParent, 429)
+    : TfrmEditPlan(cPlanTypeDay, AFVST, ASchedule, AParent, 429),
+      kindUi(std::make_unique<Ui::TfrmEditDay>())
 {
     setObjectName(QStringLiteral("frmEditDay"));
     setWindowTitle(cCaptionDay);
-    lbl4->setText(cCaptionPlayDateDaily);
-    lbl4->adjustSize();
+    kindUi->setupUi(ui->gbTime);
+    FitToText({kindUi->lbl4});
 }
+
+TfrmEditDay::~TfrmEditDay() = default;
 
 QString TfrmEditDay::PlayDateText()
 {
@@ -149,17 +156,19 @@ QString TfrmEditDay::PlayDateText()
 }
 
 TfrmEditWeek::TfrmEditWeek(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent)
-    : TfrmEditPlan(cPlanTypeWeek, AFVST, ASchedule, AParent, 429)
+    : TfrmEditPlan(cPlanTypeWeek, AFVST, ASchedule, AParent, 429),
+      kindUi(std::make_unique<Ui::TfrmEditWeek>())
 {
     setObjectName(QStringLiteral("frmEditWeek"));
     setWindowTitle(cCaptionWeek);
-    for (int i = 0; i < 7; ++i) {
-        chk[size_t(i)] = new QCheckBox(cWeekdayBoxes[size_t(i)], ui->gbTime);
-        chk[size_t(i)]->setObjectName(QStringLiteral("chk%1").arg(i + 1));
-        chk[size_t(i)]->move(85 + i * 62, 65);
-        chk[size_t(i)]->adjustSize();
-    }
+    kindUi->setupUi(ui->gbTime);
+    chk = {kindUi->chk1, kindUi->chk2, kindUi->chk3, kindUi->chk4,
+           kindUi->chk5, kindUi->chk6, kindUi->chk7};
+    FitToText({kindUi->lbl4, kindUi->chk1, kindUi->chk2, kindUi->chk3, kindUi->chk4, kindUi->chk5,
+               kindUi->chk6, kindUi->chk7});
 }
+
+TfrmEditWeek::~TfrmEditWeek() = default;
 
 bool TfrmEditWeek::GetContent()
 {
@@ -194,46 +203,51 @@ void TfrmEditWeek::CleanContent()
 }
 
 TfrmEditMonth::TfrmEditMonth(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent)
-    : TfrmEditPlan(cPlanTypeMonth, AFVST, ASchedule, AParent, 404)
+    : TfrmEditPlan(cPlanTypeMonth, AFVST, ASchedule, AParent, 404),
+      kindUi(std::make_unique<Ui::TfrmEditMonth>())
 {
     setObjectName(QStringLiteral("frmEditMonth"));
     setWindowTitle(cCaptionMonth);
-    lbl4->setText(cCaptionPlayDateMonthly);
-    lbl4->adjustSize();
-    // The day list stands in the gap of the label between "每月" and "号".
-    cbbDay = new QComboBox(ui->gbTime);
-    cbbDay->setObjectName(QStringLiteral("cbbDay"));
+    kindUi->setupUi(ui->gbTime);
+    QLabel *lbl4 = kindUi->lbl4;
+    FitToText({lbl4});
+    // The day list stands in the gap of the label between "每月" and "号",
+    // wherever the machine's font puts that gap. The .ui holds the place
+    // for the usual stand-in for Tahoma.
     const int gapStart =
         lbl4->x() + lbl4->fontMetrics().horizontalAdvance(QStringLiteral("播放日期:   每月 "));
     const int gapEnd =
         lbl4->x() + lbl4->width() - lbl4->fontMetrics().horizontalAdvance(QStringLiteral(" 号"));
-    cbbDay->setGeometry(gapStart, 63, std::max(76, gapEnd - gapStart), 24);
-    cbbDay->installEventFilter(this);
+    kindUi->cbbDay->setGeometry(gapStart, kindUi->cbbDay->y(), std::max(76, gapEnd - gapStart),
+                                kindUi->cbbDay->height());
+    kindUi->cbbDay->installEventFilter(this);
     FillDays();
 }
 
+TfrmEditMonth::~TfrmEditMonth() = default;
+
 void TfrmEditMonth::FillDays()
 {
-    cbbDay->clear();
+    kindUi->cbbDay->clear();
     for (int day = 1; day <= 31; ++day)
-        cbbDay->addItem(QString::number(day));
-    cbbDay->setCurrentIndex(0);
+        kindUi->cbbDay->addItem(QString::number(day));
+    kindUi->cbbDay->setCurrentIndex(0);
 }
 
 QString TfrmEditMonth::PlayDateText()
 {
-    return MonthPlayDate(cbbDay->currentText());
+    return MonthPlayDate(kindUi->cbbDay->currentText());
 }
 
 void TfrmEditMonth::ShowPlayDate(const QString &APlayDate)
 {
-    SelectComboText(cbbDay, TextBetween(APlayDate, cMonthPrefix, cMonthSuffix).trimmed());
+    SelectComboText(kindUi->cbbDay, TextBetween(APlayDate, cMonthPrefix, cMonthSuffix).trimmed());
 }
 
 bool TfrmEditMonth::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     // Only digits and backspace reach the day list.
-    if (AWatched == cbbDay && AEvent->type() == QEvent::KeyPress) {
+    if (AWatched == kindUi->cbbDay && AEvent->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(AEvent);
         const QString text = key->text();
         if (!text.isEmpty() && text.at(0).isPrint()) {

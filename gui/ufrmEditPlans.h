@@ -4,12 +4,17 @@
 #include "gui/ufrmEditMaster.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
+
+namespace Ui {
+class TfrmEditPlan;
+class TfrmEditOnce;
+class TfrmEditDay;
+class TfrmEditWeek;
+class TfrmEditMonth;
+} // namespace Ui
 
 // What the four plan editors share beyond the frame: the name box, the OK
 // sequence and the reload of their kind's grid.
@@ -19,6 +24,7 @@ class TfrmEditPlan : public TfrmEditMaster
 public:
     TfrmEditPlan(const QString &APlanType, TVirtualTreeAdapter *AFVST, TScheduler *ASchedule,
                  QWidget *AParent, int ANameWidth);
+    ~TfrmEditPlan() override;
 
     // Fills the window from a grid row, for changing that plan. Raises
     // EConvertError on a date text that cannot be read.
@@ -42,10 +48,9 @@ protected:
     QString FKindPlanType;
     TVirtualTreeAdapter *FVST;
 
-    // The name and the play date's caption, in gbTime.
-    QLabel *lbl3 = nullptr;
-    QLineEdit *edtPlanName = nullptr;
-    QLabel *lbl4 = nullptr;
+private:
+    // The name box in gbTime; the kinds add the play date after it.
+    std::unique_ptr<Ui::TfrmEditPlan> planUi;
 };
 
 class TfrmEditOnce : public TfrmEditPlan
@@ -53,6 +58,7 @@ class TfrmEditOnce : public TfrmEditPlan
     Q_OBJECT
 public:
     TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    ~TfrmEditOnce() override;
 
 protected:
     QString PlayDateText() override;
@@ -60,7 +66,7 @@ protected:
     bool HasDateRange() const override { return false; }
 
 private:
-    QDateEdit *deDate = nullptr;
+    std::unique_ptr<Ui::TfrmEditOnce> kindUi;
 };
 
 class TfrmEditDay : public TfrmEditPlan
@@ -68,10 +74,14 @@ class TfrmEditDay : public TfrmEditPlan
     Q_OBJECT
 public:
     TfrmEditDay(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    ~TfrmEditDay() override;
 
 protected:
     QString PlayDateText() override;
     void ShowPlayDate(const QString &) override {}
+
+private:
+    std::unique_ptr<Ui::TfrmEditDay> kindUi;
 };
 
 class TfrmEditWeek : public TfrmEditPlan
@@ -79,6 +89,7 @@ class TfrmEditWeek : public TfrmEditPlan
     Q_OBJECT
 public:
     TfrmEditWeek(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    ~TfrmEditWeek() override;
     bool GetContent() override;
     void CleanContent() override;
 
@@ -88,6 +99,7 @@ protected:
     bool CleansAfterChange() const override { return true; }
 
 private:
+    std::unique_ptr<Ui::TfrmEditWeek> kindUi;
     // chk1 Monday ... chk7 Sunday
     std::array<QCheckBox *, 7> chk{};
 };
@@ -97,6 +109,7 @@ class TfrmEditMonth : public TfrmEditPlan
     Q_OBJECT
 public:
     TfrmEditMonth(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QWidget *AParent);
+    ~TfrmEditMonth() override;
     void FillDays();
 
 protected:
@@ -105,5 +118,5 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
-    QComboBox *cbbDay = nullptr;
+    std::unique_ptr<Ui::TfrmEditMonth> kindUi;
 };
