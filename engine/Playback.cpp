@@ -134,8 +134,11 @@ void TPlayback::tmrMusicPlayTimeTimer()
         return;
     }
     // Music played without a plan (test listening) just plays on.
-    if (row >= 0)
-        FinishPlan(row, cStatusDone);
+    if (row < 0)
+        return;
+    FinishPlan(row, cStatusDone);
+    // The plan behind it starts now, not at the next check of the list.
+    tmrCheckPlayingTimer();
 }
 
 void TPlayback::ReportBadEndTime(int ARow)

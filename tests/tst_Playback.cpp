@@ -53,7 +53,7 @@ private slots:
     }
 
     // Music shorter than its plan ends the plan one tick after the countdown
-    // reads 00:00:00; the next waiting row starts at the next check.
+    // reads 00:00:00; the next waiting row starts in that same tick.
     void musicShorterThanPlan()
     {
         TEngineFixture f;
@@ -90,37 +90,56 @@ private slots:
         QCOMPARE(f.LogEntries(), QStringList{"morning 成功完成"});
         QCOMPARE(f.PlanStatus(id), cStatusDone);
         QCOMPARE(f.Log.RowCount(), 1);
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        d = ShownState(f);
+        QCOMPARE(d.AllTime, QStringLiteral("00:00:10"));
+        QCOMPARE(d.RemainingTime, QStringLiteral("00:00:10"));
+        QVERIFY(!d.Play && d.Pause && d.Stop);
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+        QVERIFY(f.Playback->tmrMusicPlayTime->isActive());
+        // The check of the list that follows in the same second plays nothing
+        // twice.
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.PlayingNames(), QStringList{"second"});
+        QCOMPARE(f.Playback->RemainingTime(), QStringLiteral("00:00:10"));
+        QCOMPARE(f.LogEntries(), QStringList{"morning 成功完成"});
+
+        // The last plan ends and leaves the player closed.
+        for (int i = 0; i < 11; ++i)
+            CountdownTick(f);
+        QCOMPARE(f.PlayingNames(), QStringList());
         d = ShownState(f);
         QCOMPARE(d.RemainingPlan, QStringLiteral("00:00:00"));
         QCOMPARE(d.AllTime, QStringLiteral("00:00:00"));
         QVERIFY(!d.Play && !d.Pause && !d.Stop);
         QVERIFY(!f.Playback->Player().IsOpen());
         QVERIFY(!f.Playback->tmrMusicPlayTime->isActive());
-
-        f.Playback->tmrCheckPlayingTimer();
-        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
-        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:10"));
         QVERIFY(f.Errors.isEmpty());
     }
 
-    // Music longer than its plan is cut off at the plan's end time.
+    // Music longer than its plan is cut off at the plan's end time, and the
+    // plan waiting behind it starts at that tick.
     void musicLongerThanPlan()
     {
         TEngineFixture f;
         f.AddPlan(cPlanTypeDay, "short plan", "每天", "08:00:00", "08:00:30",
                   f.Music("tone_40s.mp3"));
+        f.AddPlan(cPlanTypeDay, "behind", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
         f.LoadAll();
         f.TickAt(At("08:00:00"));
         f.Playback->tmrCheckPlayingTimer();
         QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:40"));
         int ticks = 0;
-        while (!f.PlayingNames().isEmpty() && ticks < 60) {
+        while (f.PlayingNames().size() == 2 && ticks < 60) {
             CountdownTick(f);
             ++ticks;
         }
         QCOMPARE(ticks, 30);
         QCOMPARE(f.FixedClock.Now().time(), QTime(8, 0, 30));
         QCOMPARE(f.LogEntries(), QStringList{"short plan 成功完成"});
+        QCOMPARE(f.PlayingNames(), QStringList{"behind"});
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:03"));
     }
 
     // Paused past the end time, the music resumes on Play and the plan ends
