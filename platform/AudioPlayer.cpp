@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <atomic>
 #include <mpg123.h>
 
 namespace {
@@ -23,6 +24,14 @@ const QString cReasonNoDevice =
 
 // SDL_mixer has one output device per process; these follow it.
 int gOpenDevices = 0;
+std::atomic<TAudioPlayer::TOutputObserver> gObserver{nullptr};
+std::atomic<void *> gObserverData{nullptr};
+
+void PostMix(void *, Uint8 *AStream, int ALength)
+{
+    if (const TAudioPlayer::TOutputObserver observer = gObserver.load())
+        observer(AStream, ALength, gObserverData.load());
+}
 // The SDL device SDL_mixer plays on, 0 when unknown.
 SDL_AudioDeviceID gDeviceId = 0;
 
@@ -110,6 +119,12 @@ qint64 FrameLength(const QString &APath)
 
 } // namespace
 
+void TAudioPlayer::SetOutputObserver(TOutputObserver AObserver, void *AData)
+{
+    gObserverData = AData;
+    gObserver = AObserver;
+}
+
 void TAudioPlayer::WaveOutSetVolume(quint32 AVolume)
 {
     FVolume = AVolume;
@@ -156,6 +171,7 @@ void TAudioPlayer::Open()
                     gDeviceId = id;
             }
         }
+        Mix_SetPostMix(PostMix, nullptr);
         FDeviceOpen = true;
         ++gOpenDevices;
     }

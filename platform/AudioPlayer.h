@@ -54,6 +54,11 @@ public:
     quint32 WaveOutGetVolume() const { return FVolume; }
     void WaveOutSetVolume(quint32 AVolume);
 
+    // Sees every buffer of mixed samples as it goes to the sound card, on the
+    // audio thread: for measuring when music is heard. Null for none.
+    using TOutputObserver = void (*)(const quint8 *ABuffer, int ABytes, void *AData);
+    static void SetOutputObserver(TOutputObserver AObserver, void *AData);
+
 private:
     void FreeMusic();
 
