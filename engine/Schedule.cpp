@@ -214,26 +214,27 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
 
 void TScheduler::CheckDayPlans(const QDateTime &ASecond)
 {
-    CheckRepeatingPlans(FGrids.Day, FDayIndex, ASecond);
+    // The daily scan alone lets pending events run.
+    CheckRepeatingPlans(FGrids.Day, FDayIndex, ASecond, true);
 }
 
 void TScheduler::CheckWeekPlans(const QDateTime &ASecond)
 {
-    CheckRepeatingPlans(FGrids.Week, FWeekIndex, ASecond);
+    CheckRepeatingPlans(FGrids.Week, FWeekIndex, ASecond, false);
 }
 
 void TScheduler::CheckMonthPlans(const QDateTime &ASecond)
 {
-    CheckRepeatingPlans(FGrids.Month, FMonthIndex, ASecond);
+    CheckRepeatingPlans(FGrids.Month, FMonthIndex, ASecond, false);
 }
 
 void TScheduler::CheckRepeatingPlans(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex,
-                                     const QDateTime &ASecond)
+                                     const QDateTime &ASecond, bool AYield)
 {
     QElapsedTimer sinceYield;
     sinceYield.start();
     for (const int row : RowsAt(AGrid, AIndex, TimeToStr(ASecond.time()))) {
-        if (ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
+        if (AYield && ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
             ProcessMessages();
             sinceYield.restart();
         }

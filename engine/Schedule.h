@@ -92,9 +92,9 @@ private:
 
     QList<int> RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime);
     // The walk of the daily, weekly and monthly grids: the rows of ASecond
-    // that are due are queued.
+    // that are due are queued. AYield lets pending events run meanwhile.
     void CheckRepeatingPlans(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex,
-                             const QDateTime &ASecond);
+                             const QDateTime &ASecond, bool AYield);
     // The due rules for a plan row; a date it cannot read is reported.
     bool IsDue(const TPlan &APlan, const QDateTime &ASecond);
 
