@@ -119,13 +119,6 @@ TUnattendedScope::~TUnattendedScope()
     --gUnattendedDepth;
 }
 
-TAttendedScope::TAttendedScope() : FSaved(std::exchange(gUnattendedDepth, 0)) {}
-
-TAttendedScope::~TAttendedScope()
-{
-    gUnattendedDepth = FSaved;
-}
-
 bool InUnattendedHandler()
 {
     return gUnattendedDepth > 0;

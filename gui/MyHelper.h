@@ -36,19 +36,6 @@ public:
     TUnattendedScope(const TUnattendedScope &) = delete;
     TUnattendedScope &operator=(const TUnattendedScope &) = delete;
 };
-// Lifts the unattended scopes for a moment: events processed from inside a
-// timer handler may be the user's clicks, whose boxes stay modal.
-class TAttendedScope
-{
-public:
-    TAttendedScope();
-    ~TAttendedScope();
-    TAttendedScope(const TAttendedScope &) = delete;
-    TAttendedScope &operator=(const TAttendedScope &) = delete;
-
-private:
-    int FSaved;
-};
 bool InUnattendedHandler();
 // RunGuarded inside an unattended scope: what a timer handler calls.
 void RunUnattended(const std::function<void()> &AHandler);

@@ -194,10 +194,11 @@ void TfrmMain::CreateEngine()
     FStore->Database.OnError = ShowPlainMessage;
     FSchedule = new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying},
                                *FStore, FContext.Clock, this);
+    // The scan runs inside the scheduler's timer: painting and the other
+    // timers go on, but the user's clicks and keys wait until it has ended,
+    // so no box they open can hold the timer up.
     FSchedule->ProcessMessages = [] {
-        // What runs here may be the user's own clicks, whose boxes wait.
-        const TAttendedScope attended;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     FSchedule->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
     FWrites = new TWriteQueue(this);
