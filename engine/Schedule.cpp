@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +18,24 @@ namespace {
 constexpr int cYieldEveryMs = 10;
 
 const QString cKindHoliday = QStringLiteral("节假日");
+
+// The second of the day of a "HH:mm:ss" text, -1 for any other text.
+int SecondOfDay(const QString &AText)
+{
+    if (AText.size() != 8 || AText[2] != u':' || AText[5] != u':')
+        return -1;
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const QChar tens = AText[3 * i];
+        const QChar ones = AText[3 * i + 1];
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            return -1;
+        parts[i] = (tens.unicode() - u'0') * 10 + (ones.unicode() - u'0');
+    }
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
+        return -1;
+    return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
 
 } // namespace
 
@@ -170,16 +189,85 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
     return FHolidayAnswer;
 }
 
-QList<int> TScheduler::RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime)
+const TScheduler::TTimeIndex &TScheduler::Indexed(const TVirtualTreeAdapter *AGrid,
+                                                  TTimeIndex &AIndex)
 {
     const TGridModel *grid = AGrid->Tree();
-    if (AIndex.Revision != grid->Revision()) {
-        AIndex.Rows.clear();
-        for (int row = 0; row < grid->RowCount(); ++row)
-            AIndex.Rows[grid->CellText(PlanCell::BeginTime, row)] << row;
-        AIndex.Revision = grid->Revision();
+    if (AIndex.Revision == grid->Revision())
+        return AIndex;
+    AIndex.Entries.clear();
+    AIndex.Entries.reserve(size_t(grid->RowCount()));
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        const int second = SecondOfDay(grid->CellText(PlanCell::BeginTime, row));
+        if (second >= 0)
+            AIndex.Entries.emplace_back(second, row);
     }
-    return AIndex.Rows.value(ATime);
+    // Rows are added in order, so a stable sort keeps them in row order
+    // within their second.
+    std::stable_sort(AIndex.Entries.begin(), AIndex.Entries.end(),
+                     [](const auto &A, const auto &B) { return A.first < B.first; });
+    AIndex.Revision = grid->Revision();
+    return AIndex;
+}
+
+std::vector<int> TScheduler::RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex,
+                                    const QTime &ATime)
+{
+    const auto &entries = Indexed(AGrid, AIndex).Entries;
+    const int second = ATime.msecsSinceStartOfDay() / 1000;
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), second,
+                         [](const auto &AEntry, int ASecond) { return AEntry.first < ASecond; });
+    // A copy: the daily scan lets events run, which may rebuild the index.
+    std::vector<int> rows;
+    for (; it != entries.end() && it->first == second; ++it)
+        rows.push_back(it->second);
+    return rows;
+}
+
+TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
+{
+    const TRevisions revisions = GridRevisions();
+    if (revisions == FNextDueRevisions && FNextDueFrom.isValid() &&
+        FNextDueFrom.date() == ANow.date() && FNextDueFrom <= ANow &&
+        (!FNextDue.Second.isValid() || ANow < FNextDue.Second))
+        return FNextDue;
+    FNextDueRevisions = revisions;
+    FNextDueFrom = ANow;
+    FNextDue = {};
+    const QDate today = ANow.date();
+    const int after = ANow.time().msecsSinceStartOfDay() / 1000;
+    const bool holiday = IsHolidayToday(today);
+    // The kinds in the order a second queues them: the first due plan of
+    // the earliest second is the one that will start.
+    struct TGridIndex
+    {
+        TVirtualTreeAdapter *Grid;
+        TTimeIndex *Index;
+    };
+    const TGridIndex grids[] = {{FGrids.Once, &FOnceIndex},
+                                {FGrids.Day, &FDayIndex},
+                                {FGrids.Week, &FWeekIndex},
+                                {FGrids.Month, &FMonthIndex}};
+    int best = -1;
+    for (const TGridIndex &g : grids) {
+        const auto &entries = Indexed(g.Grid, *g.Index).Entries;
+        auto it = std::upper_bound(
+            entries.begin(), entries.end(), after,
+            [](int ASecond, const auto &AEntry) { return ASecond < AEntry.first; });
+        // Only a strictly earlier second beats a kind queued before this one.
+        for (; it != entries.end() && (best < 0 || it->first < best); ++it) {
+            const TPlan plan = LoadCurrentPlan(g.Grid, it->second);
+            const QDateTime second(today, QTime(0, 0).addSecs(it->first));
+            // Dates that cannot be read are reported by the tick, not here.
+            if (IsPlanDue(plan, second, holiday, nullptr)) {
+                best = it->first;
+                FNextDue = {second, plan};
+                break;
+            }
+        }
+    }
+    return FNextDue;
 }
 
 bool TScheduler::IsDue(const TPlan &APlan, const QDateTime &ASecond)
@@ -198,7 +286,7 @@ void TScheduler::CheckOncePlans(const QDateTime &ASecond)
     // Every plan moved reloads the grid; the scan goes through the rows as
     // they stood when it began, so no row is skipped or seen twice.
     QList<TPlan> plans;
-    for (const int row : RowsAt(FGrids.Once, FOnceIndex, TimeToStr(ASecond.time()))) {
+    for (const int row : RowsAt(FGrids.Once, FOnceIndex, ASecond.time())) {
         const TPlan plan = LoadCurrentPlan(FGrids.Once, row);
         if (IsDue(plan, ASecond))
             plans << plan;
@@ -233,7 +321,7 @@ void TScheduler::CheckRepeatingPlans(TVirtualTreeAdapter *AGrid, TTimeIndex &AIn
 {
     QElapsedTimer sinceYield;
     sinceYield.start();
-    for (const int row : RowsAt(AGrid, AIndex, TimeToStr(ASecond.time()))) {
+    for (const int row : RowsAt(AGrid, AIndex, ASecond.time())) {
         if (AYield && ProcessMessages && sinceYield.elapsed() >= cYieldEveryMs) {
             ProcessMessages();
             sinceYield.restart();

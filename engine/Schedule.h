@@ -5,6 +5,7 @@
 #include "core/SecondTicker.h"
 
 #include <array>
+#include <vector>
 
 #include <QDateTime>
 #include <QHash>
@@ -71,6 +72,16 @@ public:
     // type and name is there. True when appended.
     bool AddToPlayingList(const TPlan &APlan);
 
+    // The first second after ANow, on ANow's day, at which a plan is due, and
+    // the row of the first plan that falls due then (the head it will
+    // start); an invalid time when none is due for the rest of the day.
+    struct TNextDue
+    {
+        QDateTime Second;
+        TPlan Plan;
+    };
+    TNextDue NextDue(const QDateTime &ANow);
+
     // Where status changes are written; without one they are written
     // directly and a failure is only reported.
     TWriteQueue *Writes = nullptr;
@@ -80,17 +91,21 @@ public:
     std::function<void(const QString &AMessage)> OnError;
 
 private:
-    // The rows of a plan grid by begin time, rebuilt when the grid changes:
-    // a tick looks at the rows of its second only.
+    // The rows of a plan grid by begin time (second of the day), in row
+    // order within a second, rebuilt when the grid changes: a tick looks at
+    // the rows of its second only. Rows whose begin time is no "HH:mm:ss"
+    // are left out; they are never due.
     struct TTimeIndex
     {
         quint64 Revision = ~quint64(0);
-        QHash<QString, QList<int>> Rows;
+        std::vector<std::pair<int, int>> Entries;
     };
     using TRevisions = std::array<quint64, 6>;
     TRevisions GridRevisions() const;
 
-    QList<int> RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QString &ATime);
+    // Brings AIndex up to date with AGrid.
+    static const TTimeIndex &Indexed(const TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex);
+    std::vector<int> RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex, const QTime &ATime);
     // The walk of the daily, weekly and monthly grids: the rows of ASecond
     // that are due are queued. AYield lets pending events run meanwhile.
     void CheckRepeatingPlans(TVirtualTreeAdapter *AGrid, TTimeIndex &AIndex,
@@ -110,6 +125,11 @@ private:
     TDataStore &FStore;
     const TClock &FClock;
     TTimeIndex FOnceIndex, FDayIndex, FWeekIndex, FMonthIndex;
+    // The last answer of NextDue, valid while the grids and its day stand
+    // and the time asked is before it.
+    TRevisions FNextDueRevisions{};
+    QDateTime FNextDueFrom;
+    TNextDue FNextDue;
     TSecondTicker FTicker;
     TRevisions FCheckedRevisions{};
     QSet<QString> FQueued;
