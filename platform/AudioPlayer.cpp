@@ -2,6 +2,9 @@
 
 #include "platform/Exceptions.h"
 
+#include "platform/FileIdentity.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,8 +25,16 @@ const QString cReasonNotMusic = QStringLiteral("文件不是可以播放的 MP3 
 const QString cReasonNoDevice =
     QStringLiteral("没有可用的音频设备，请检查声卡或音响是否连接、声音服务是否运行。");
 
+// Frames per buffer of the device: music starts within one buffer of Play,
+// 11.6 ms at 44.1 kHz.
+constexpr int cBufferFrames = 512;
+
 // SDL_mixer has one output device per process; these follow it.
 int gOpenDevices = 0;
+// The player whose music SDL_mixer plays, and the start it is at; the end of
+// music is told to it. Used on the players' thread only.
+TAudioPlayer *gPlaying = nullptr;
+std::atomic<quint64> gPlayingGeneration{0};
 std::atomic<TAudioPlayer::TOutputObserver> gObserver{nullptr};
 std::atomic<void *> gObserverData{nullptr};
 
@@ -142,57 +153,145 @@ TAudioPlayer::TAudioPlayer()
 TAudioPlayer::~TAudioPlayer()
 {
     Close();
+    if (gPlaying == this)
+        gPlaying = nullptr;
 }
 
-void TAudioPlayer::Open()
+void TAudioPlayer::MusicEnded()
+{
+    // Called by SDL_mixer on the audio thread (or inside a halt on the
+    // caller's): the player hears of it on its own thread.
+    const quint64 generation = gPlayingGeneration.load();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [generation] { MusicFinished(generation); }, Qt::QueuedConnection);
+}
+
+void TAudioPlayer::MusicFinished(quint64 AGeneration)
+{
+    TAudioPlayer *player = gPlaying;
+    if (!player || player->FGeneration != AGeneration || !player->FMusic || !player->FStarted ||
+        player->FPaused || Mix_PlayingMusic())
+        return;
+    if (player->OnFinished)
+        player->OnFinished();
+}
+
+void TAudioPlayer::OpenDevice()
 {
     using K = EPlayError::TKind;
-    CheckFile(FFileName);
-    if (!FDeviceOpen) {
-        // Both failures leave SDL as it was, so the next Open starts over
-        // and picks up a device that has come back.
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice,
-                             QString::fromUtf8(SDL_GetError()));
-        // SDL_mixer does not say which device it opened: the one that starts
-        // running with it is. (SDL_mixer 2.6 uses SDL_OpenAudioDevice, whose
-        // ids start at 2; id 1 is only the legacy SDL_OpenAudio's.)
-        const quint32 runningBefore = gOpenDevices == 0 ? RunningDevices() : 0;
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
-            const QString error = MixError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice, error);
-        }
-        if (gOpenDevices == 0) {
-            const quint32 started = RunningDevices() & ~runningBefore;
-            gDeviceId = 0;
-            for (SDL_AudioDeviceID id = 1; id <= cMaxDeviceId && gDeviceId == 0; ++id) {
-                if (started & (1u << id))
-                    gDeviceId = id;
-            }
-        }
-        Mix_SetPostMix(PostMix, nullptr);
-        FDeviceOpen = true;
-        ++gOpenDevices;
-    }
-    Mix_Music *music = Mix_LoadMUS(FFileName.toUtf8().constData());
-    if (!music) {
+    // A device that has stopped taking music is of no use to the next file.
+    if (FDeviceOpen && gDeviceId != 0 && SDL_GetAudioDeviceStatus(gDeviceId) == SDL_AUDIO_STOPPED)
+        Close();
+    if (FDeviceOpen)
+        return;
+    // Both failures leave SDL as it was, so the next Open starts over and
+    // picks up a device that has come back.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice,
+                         QString::fromUtf8(SDL_GetError()));
+    // SDL_mixer does not say which device it opened: the one that starts
+    // running with it is. (SDL_mixer 2.6 uses SDL_OpenAudioDevice, whose
+    // ids start at 2; id 1 is only the legacy SDL_OpenAudio's.)
+    const quint32 runningBefore = gOpenDevices == 0 ? RunningDevices() : 0;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, cBufferFrames) != 0) {
         const QString error = MixError();
-        // Keep what was open; with nothing open the device goes again.
-        if (!FMusic)
-            Close();
-        throw EPlayError(K::NotMusic, FFileName, cReasonNotMusic, error);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice, error);
     }
-    if (FMusic)
-        FreeMusic();
-    FMusic = music;
-    qint64 length = Mix_GetMusicType(music) == MUS_MP3 ? FrameLength(FFileName) : -1;
+    if (gOpenDevices == 0) {
+        const quint32 started = RunningDevices() & ~runningBefore;
+        gDeviceId = 0;
+        for (SDL_AudioDeviceID id = 1; id <= cMaxDeviceId && gDeviceId == 0; ++id) {
+            if (started & (1u << id))
+                gDeviceId = id;
+        }
+        // A device that failed at its first buffer has stopped already: it
+        // is the first id that was free, which SDL gives to a new device.
+        for (SDL_AudioDeviceID id = 2; id <= cMaxDeviceId && gDeviceId == 0; ++id) {
+            if (!(runningBefore & (1u << id)))
+                gDeviceId = id;
+        }
+    }
+    Mix_SetPostMix(PostMix, nullptr);
+    Mix_HookMusicFinished(MusicEnded);
+    FDeviceOpen = true;
+    ++gOpenDevices;
+    ApplyVolume(FVolume);
+}
+
+_Mix_Music *TAudioPlayer::Load(const QString &APath, qint64 *ALength)
+{
+    Mix_Music *music = Mix_LoadMUS(APath.toUtf8().constData());
+    if (!music)
+        throw EPlayError(EPlayError::TKind::NotMusic, APath, cReasonNotMusic, MixError());
+    qint64 length = Mix_GetMusicType(music) == MUS_MP3 ? FrameLength(APath) : -1;
     if (length < 0) {
         const double seconds = Mix_MusicDuration(music);
         length = seconds > 0 ? qint64(seconds * 1000.0) : 0;
     }
+    *ALength = length;
+    return music;
+}
+
+void TAudioPlayer::Preload(const QString &APath)
+{
+    // A file that could not be loaded is not tried again on every call.
+    if (FPreload.Path == APath)
+        return;
+    FreePreload();
+    try {
+        CheckFile(APath);
+        OpenDevice();
+        const QFileInfo info(APath);
+        FPreload.Identity = FileIdentity(APath);
+        FPreload.Size = info.size();
+        FPreload.Modified = info.lastModified();
+        FPreload.Music = Load(APath, &FPreload.Length);
+    } catch (const EPlayError &) {
+        FPreload = {};
+    }
+    FPreload.Path = APath;
+}
+
+void TAudioPlayer::FreePreload()
+{
+    if (FPreload.Music)
+        Mix_FreeMusic(FPreload.Music);
+    FPreload = {};
+}
+
+void TAudioPlayer::Open()
+{
+    CheckFile(FFileName);
+    const bool hadDevice = FDeviceOpen;
+    OpenDevice();
+    Mix_Music *music = nullptr;
+    qint64 length = 0;
+    const QFileInfo info(FFileName);
+    if (FPreload.Music && FPreload.Path == FFileName && FPreload.Size == info.size() &&
+        FPreload.Modified == info.lastModified() && FPreload.Identity == FileIdentity(FFileName)) {
+        music = std::exchange(FPreload.Music, nullptr);
+        length = FPreload.Length;
+        FPreload = {};
+    } else {
+        // Loaded ahead and changed since: of no use any more.
+        if (FPreload.Path == FFileName)
+            FreePreload();
+        try {
+            music = Load(FFileName, &length);
+        } catch (const EPlayError &) {
+            // Keep what was open; with nothing open a device opened for this
+            // file goes again.
+            if (!FMusic && !hadDevice)
+                Close();
+            throw;
+        }
+    }
+    if (FMusic)
+        FreeMusic();
+    FMusic = music;
     FLength = length;
-    ApplyVolume(FVolume);
 }
 
 void TAudioPlayer::FreeMusic()
@@ -216,6 +315,10 @@ void TAudioPlayer::Play()
         return;
     }
     if (!FStarted) {
+        // Set first: the end of a very short file may be told before
+        // Mix_PlayMusic has returned.
+        gPlaying = this;
+        gPlayingGeneration = ++FGeneration;
         if (Mix_PlayMusic(FMusic, 1) != 0)
             throw EPlayError(EPlayError::TKind::NotMusic, FFileName, cReasonNotMusic, MixError());
         FStarted = true;
@@ -242,10 +345,19 @@ void TAudioPlayer::Resume()
     }
 }
 
+void TAudioPlayer::CloseFile()
+{
+    if (FMusic)
+        FreeMusic();
+}
+
 void TAudioPlayer::Close()
 {
     if (FMusic)
         FreeMusic();
+    FreePreload();
+    if (gPlaying == this)
+        gPlaying = nullptr;
     if (FDeviceOpen) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 struct _Mix_Music;
 
-// The media player: one music file at a time over SDL_mixer. The audio device
-// is open only while a file is open, so an idle program holds no stream.
+// The media player: one music file at a time over SDL_mixer. The audio
+// device (the stream to the sound card) opens with the first file and stays
+// open through CloseFile, so the next file starts within one buffer; Close
+// closes it, so an idle program holds no stream. A file can be loaded ahead
+// of its Open.
 class TAudioPlayer
 {
 public:
@@ -39,6 +44,19 @@ public:
     void Resume();
     // Closes the file and the device; nothing when none is open.
     void Close();
+    // Closes the file and keeps the device open for the next one.
+    void CloseFile();
+    // Opens the device ahead of a file. Raises EPlayError when no device can
+    // be opened. A device that has stopped working is opened anew.
+    void OpenDevice();
+    bool DeviceOpen() const { return FDeviceOpen; }
+    // Loads APath ahead, so that an Open of the same unchanged file soon
+    // after finds it ready; opens the device for it. Says nothing when it
+    // fails: the Open that follows says why. A file is loaded ahead once,
+    // until another is asked for or the player is closed.
+    void Preload(const QString &APath);
+    // The file loaded ahead, empty for none.
+    QString PreloadedFile() const { return FPreload.Music ? FPreload.Path : QString(); }
     bool IsOpen() const { return FMusic != nullptr; }
     TMode Mode() const;
     // Length of the open file in milliseconds, 0 when unknown. Counted from
@@ -54,15 +72,39 @@ public:
     quint32 WaveOutGetVolume() const { return FVolume; }
     void WaveOutSetVolume(quint32 AVolume);
 
+    // Told on this player's thread when the music started by Play has run
+    // to its end by itself (not when it is paused, closed or replaced).
+    std::function<void()> OnFinished;
+
     // Sees every buffer of mixed samples as it goes to the sound card, on the
     // audio thread: for measuring when music is heard. Null for none.
     using TOutputObserver = void (*)(const quint8 *ABuffer, int ABytes, void *AData);
     static void SetOutputObserver(TOutputObserver AObserver, void *AData);
 
 private:
+    // A file loaded ahead, with what tells whether it has changed since.
+    struct TPreload
+    {
+        QString Path;
+        _Mix_Music *Music = nullptr;
+        qint64 Length = 0;
+        QString Identity;
+        qint64 Size = -1;
+        QDateTime Modified;
+    };
     void FreeMusic();
+    void FreePreload();
+    // Loads AMusic's file and counts its length; raises EPlayError.
+    static _Mix_Music *Load(const QString &APath, qint64 *ALength);
+    // SDL_mixer's end-of-music hook, and its delivery to the player.
+    static void MusicEnded();
+    static void MusicFinished(quint64 AGeneration);
 
     QString FFileName;
+    TPreload FPreload;
+    // Counts the starts, so that an end told late is not taken for the end
+    // of music started since.
+    quint64 FGeneration = 0;
     _Mix_Music *FMusic = nullptr;
     qint64 FLength = 0;
     bool FDeviceOpen = false;

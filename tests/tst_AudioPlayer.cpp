@@ -370,6 +370,103 @@ private slots:
         QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
     }
 
+    void preload_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("ms");
+        using K = EPlayError::TKind;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("unchanged") << "" << qint64(3000) << -1;
+        QTest::newRow("replaced by other music") << "replace" << qint64(5000) << -1;
+        QTest::newRow("rewritten in place") << "rewrite" << qint64(5000) << -1;
+        QTest::newRow("deleted") << "delete" << qint64(0) << int(K::Missing);
+        QTest::newRow("cut to 0 bytes") << "truncate" << qint64(0) << int(K::Empty);
+    }
+    // A file loaded ahead is what Open plays only while it is the same,
+    // unchanged file; otherwise Open reads the file as it is now.
+    void preload()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint64, ms);
+        QFETCH(int, kind);
+        TMusicFolder folder;
+        const QString path =
+            folder.Copy(QStringLiteral("len_cbr_44k_stereo_3s.mp3"), QStringLiteral("铃 声.mp3"));
+        TAudioPlayer player;
+        player.Preload(path);
+        QCOMPARE(player.PreloadedFile(), path);
+        QVERIFY(player.DeviceOpen());
+        QFile other(DataFile(QStringLiteral("len_vbr_48k_mono_5s.mp3")));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        const QByteArray otherBytes = other.readAll();
+        if (change == "replace") {
+            const QString fresh = folder.Copy(QStringLiteral("len_vbr_48k_mono_5s.mp3"), "x.mp3");
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(fresh, path));
+        } else if (change == "rewrite" || change == "truncate") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            if (change == "rewrite")
+                QCOMPARE(file.write(otherBytes), otherBytes.size());
+        } else if (change == "delete") {
+            QVERIFY(QFile::remove(path));
+        }
+        player.SetFileName(path);
+        const std::optional<EPlayError> error = OpenError(player);
+        if (kind >= 0) {
+            QVERIFY2(error, "a changed file was played from what was loaded before");
+            QCOMPARE(int(error->Kind()), kind);
+            return;
+        }
+        QVERIFY2(!error, qPrintable(error ? error->Message() : QString()));
+        QVERIFY2(qAbs(player.Length() - ms) <= 50, qPrintable(QString::number(player.Length())));
+        QVERIFY(player.PreloadedFile().isEmpty());
+        player.Play();
+        QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+    }
+
+    void finished_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("told");
+        QTest::newRow("runs out") << "" << 1;
+        QTest::newRow("file closed") << "closeFile" << 0;
+        QTest::newRow("player closed") << "close" << 0;
+        QTest::newRow("paused") << "pause" << 0;
+        QTest::newRow("another file started") << "replace" << 0;
+    }
+    // The end of the music is told once when it runs out by itself, and
+    // never for music that was closed, paused or replaced; the device stays
+    // open until the player is closed.
+    void finished()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, told);
+        TAudioPlayer player;
+        int finishedCount = 0;
+        player.OnFinished = [&] { ++finishedCount; };
+        player.SetFileName(DataFile(QStringLiteral("tone_0_5s.mp3")));
+        player.Open();
+        player.Play();
+        if (action == "closeFile")
+            player.CloseFile();
+        else if (action == "close")
+            player.Close();
+        else if (action == "pause")
+            player.Pause();
+        else if (action == "replace") {
+            player.SetFileName(DataFile(QStringLiteral("tone_10s.mp3")));
+            player.Open();
+            player.Play();
+        }
+        QTest::qWait(1500);
+        QCOMPARE(finishedCount, told);
+        QCOMPARE(player.DeviceOpen(), action != "close");
+        QCOMPARE(DeviceHeld(), action != "close");
+        player.Close();
+        QVERIFY(!DeviceHeld());
+    }
+
     void fileChangedWhilePlaying_data()
     {
         QTest::addColumn<QString>("change");
