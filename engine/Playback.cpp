@@ -20,6 +20,7 @@ TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, T
 {
     tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
     tmrMusicPlayTime->setInterval(1000);
+    FPlayer.OnFinished = [this] { MusicRanOut(); };
 }
 
 TPlayback::~TPlayback() = default;
@@ -34,6 +35,53 @@ void TPlayback::tmrCheckPlayingTimer()
     // A head that cannot be played ends at once, and the one behind it is
     // started in the same tick.
     while (StartHead()) {
+    }
+    // The music first, then what the plans that ended leave to write.
+    RecordEnded();
+    if (FPlayingSeq)
+        Prepare(QString());
+}
+
+int TPlayback::NextWaitingRow() const
+{
+    const TGridModel *queue = FVSTPlaying->Tree();
+    int next = -1;
+    for (int row = 0; row < queue->RowCount(); ++row) {
+        if (queue->RowSeq(row) == FPlayingSeq ||
+            FVSTPlaying->GetCell(PlanCell::Status, row) != cStatusWaiting)
+            continue;
+        if (next < 0 || queue->RowSeq(row) < queue->RowSeq(next))
+            next = row;
+    }
+    return next;
+}
+
+void TPlayback::Prepare(const QString &ADueMusic)
+{
+    const int next = NextWaitingRow();
+    const QString music = next >= 0 ? FVSTPlaying->GetCell(PlanCell::MusicUrl, next) : ADueMusic;
+    if (!music.isEmpty())
+        FPlayer.Preload(music);
+}
+
+bool TPlayback::Busy() const
+{
+    const TAudioPlayer::TMode mode = FPlayer.Mode();
+    return mode == TAudioPlayer::TMode::Playing || mode == TAudioPlayer::TMode::Paused ||
+           FVSTPlaying->RowCount() > 0;
+}
+
+void TPlayback::MusicRanOut()
+{
+    const int row = PlayingRow();
+    // Music played without a plan (test listening) just ends.
+    if (row < 0 || !FinishOnMusicEnd)
+        return;
+    try {
+        EndPlan(row, cStatusDone);
+        tmrCheckPlayingTimer();
+    } catch (const EAppError &e) {
+        Report(e.Message());
     }
 }
 
@@ -55,7 +103,8 @@ bool TPlayback::StartHead()
     FPlayingSeq = seq;
     FRemainingPlan = FVSTPlaying->GetCell(PlanCell::EndTime, head);
     emit DisplayChanged();
-    FPlayer.Close();
+    // The device stays open from the plan before.
+    FPlayer.CloseFile();
     try {
         PlayMusic(FVSTPlaying->GetCell(PlanCell::MusicUrl, head));
         return false;
@@ -70,7 +119,7 @@ bool TPlayback::StartHead()
 void TPlayback::FailPlan(int ARow, const QString &AReason)
 {
     const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
-    FinishPlan(ARow, cStatusPlayFailed);
+    EndPlan(ARow, cStatusPlayFailed);
     Report(cMsgPlanFailed.arg(TimeToStr(FSchedule->Clock().Now().time()), plan.PlanType,
                               plan.PlanName, AReason));
 }
@@ -107,7 +156,8 @@ void TPlayback::PauseMusic()
 void TPlayback::StopMusic()
 {
     tmrMusicPlayTime->stop();
-    FPlayer.Close();
+    // The device closes once the program has been idle for a while.
+    FPlayer.CloseFile();
     FRemainingPlan = cTimeZeroText;
     FAllTime = cTimeZeroText;
     FRemainingTime = cTimeZeroText;
@@ -119,6 +169,7 @@ void TPlayback::tmrMusicPlayTimeTimer()
     const int row = PlayingRow();
     if (row >= 0 && FPlayer.DeviceLost()) {
         FailPlan(row, cMsgDeviceLost);
+        RecordEnded();
         return;
     }
     // An end time that cannot be read does not end the plan: its music plays
@@ -136,8 +187,9 @@ void TPlayback::tmrMusicPlayTimeTimer()
     // Music played without a plan (test listening) just plays on.
     if (row < 0)
         return;
-    FinishPlan(row, cStatusDone);
-    // The plan behind it starts now, not at the next check of the list.
+    EndPlan(row, cStatusDone);
+    // The plan behind it starts now, not at the next check of the list, and
+    // before this one is written.
     tmrCheckPlayingTimer();
 }
 
@@ -184,6 +236,12 @@ void TPlayback::btnPlayClick(int ATag)
 
 void TPlayback::FinishPlan(int ARow, const QString &AStatus)
 {
+    EndPlan(ARow, AStatus);
+    RecordEnded();
+}
+
+void TPlayback::EndPlan(int ARow, const QString &AStatus)
+{
     const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
     const bool wasPlaying = FVSTPlaying->Tree()->RowSeq(ARow) == FPlayingSeq;
     // The row leaves the list and the music stops before anything that can
@@ -194,12 +252,22 @@ void TPlayback::FinishPlan(int ARow, const QString &AStatus)
         FPlayingSeq = 0;
         StopMusic();
     }
-    FRunLog->AddLog(plan, AStatus);
-    if (plan.PlanType == cPlanTypeOnce)
-        FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), plan.ID,
-                                     AStatus);
-    // The plan has ended whatever the view can show of it; an entry kept for
-    // later is shown once it is written.
+    FEnded.append({plan, AStatus, FSchedule->Clock().Now()});
+}
+
+void TPlayback::RecordEnded()
+{
+    if (FEnded.isEmpty())
+        return;
+    const QList<TEnded> ended = std::exchange(FEnded, {});
+    for (const TEnded &e : ended) {
+        FRunLog->AddLog(e.Plan, e.Status, e.At);
+        if (e.Plan.PlanType == cPlanTypeOnce)
+            FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), e.Plan.ID,
+                                         e.Status);
+    }
+    // The plans have ended whatever the view can show of them; entries kept
+    // for later are shown once they are written.
     if (FRunLog->HasKeptWrites())
         return;
     try {

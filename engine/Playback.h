@@ -60,10 +60,20 @@ public:
     void tmrMusicPlayTimeTimer();
     // Ends the plan at ARow as stopped by the user.
     void StopThisPlan(int ARow);
+    // Gets the music that starts next ready: that of the row waiting behind
+    // the one playing, or else ADueMusic (the plan due next), with the
+    // device open for it.
+    void Prepare(const QString &ADueMusic);
+    // Music is open or plans are in the playing list.
+    bool Busy() const;
     // The play, pause and stop buttons by their Tag 1, 2, 3.
     void btnPlayClick(int ATag);
     // Position of the row being played, -1 when none is.
     int PlayingRow() const;
+    // Whether a plan ends as soon as its music has run out (the countdown
+    // and the end time end it otherwise). Off only where a test moves the
+    // clock itself and the music would end in real time.
+    bool FinishOnMusicEnd = true;
     // Where the failures of unattended playback are reported; never a box
     // that waits.
     std::function<void(const QString &AMessage)> OnError;
@@ -72,9 +82,26 @@ signals:
     void DisplayChanged();
 
 private:
+    // A plan that has left the playing list, waiting to be written.
+    struct TEnded
+    {
+        TPlan Plan;
+        QString Status;
+        QDateTime At;
+    };
     // Takes the plan at ARow out of the playing list and logs it with
     // AStatus; stops the music when it was the one playing.
     void FinishPlan(int ARow, const QString &AStatus);
+    // The first half of FinishPlan: the row leaves the list and its music
+    // stops; the writes wait for RecordEnded, so a plan behind it can start
+    // first.
+    void EndPlan(int ARow, const QString &AStatus);
+    // Writes the log entries and statuses of the plans ended, in order.
+    void RecordEnded();
+    // The music of the playing plan has run out.
+    void MusicRanOut();
+    // The row added after AHeadSeq's that waits to be played, -1 for none.
+    int NextWaitingRow() const;
     void SetButtons(bool APlay, bool APause, bool AStop);
     // Starts the head when it waits; true when it could not be played and
     // has ended, so the next one may start.
@@ -96,4 +123,5 @@ private:
     bool FPauseEnabled = false;
     bool FStopEnabled = false;
     QSet<QString> FReportedEndTimes;
+    QList<TEnded> FEnded;
 };

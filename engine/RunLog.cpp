@@ -12,9 +12,9 @@ TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, const TClock
 {
 }
 
-bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus)
+bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt)
 {
-    const QString createTime = FClock.Now().toString(cFmtDateTime);
+    const QString createTime = (AAt.isValid() ? AAt : FClock.Now()).toString(cFmtDateTime);
     if (!Writes)
         return FStore.Log.AddLog(createTime, APlan, AStatus);
     const auto write = [this, createTime, APlan, AStatus](int ABusyMs) {

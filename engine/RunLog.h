@@ -3,6 +3,7 @@
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
 
+#include <QDateTime>
 #include <QObject>
 
 struct TDataStore;
@@ -22,8 +23,9 @@ public:
     TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, const TClock &AClock,
             QObject *AParent = nullptr);
 
-    // Writes one entry for APlan with the event's status, stamped now.
-    bool AddLog(const TPlan &APlan, const QString &AStatus);
+    // Writes one entry for APlan with the event's status, stamped AAt (now
+    // when not given).
+    bool AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt = {});
     // Reloads the grid with today's entries (AToday) or all of them.
     void ShowLog(bool AToday);
     // Deletes every entry and empties the grid.

@@ -32,12 +32,40 @@ bool IsPassingFailure(int ACode)
 TWriteQueue::TWriteQueue(QObject *AParent) : QObject(AParent)
 {
     FRetry.setInterval(cRetryMs);
-    connect(&FRetry, &QTimer::timeout, this, [this] { Flush(); });
+    // A retry that comes while writes are held waits for the hold to end.
+    connect(&FRetry, &QTimer::timeout, this, [this] {
+        if (FHolds == 0)
+            Flush();
+    });
+}
+
+TWriteQueue::THold::THold(TWriteQueue *AQueue) : FQueue(AQueue)
+{
+    if (FQueue)
+        ++FQueue->FHolds;
+}
+
+TWriteQueue::THold::~THold()
+{
+    if (FQueue)
+        FQueue->Release();
+}
+
+void TWriteQueue::Release()
+{
+    // Writes kept because the database failed wait for their retry.
+    if (--FHolds > 0 || FKept.isEmpty() || FRetry.isActive())
+        return;
+    if (Flush())
+        return;
+    FRetry.start();
+    if (OnError)
+        OnError(cMsgWritesKept.arg(FPassingError));
 }
 
 TWriteResult TWriteQueue::Write(const TWrite &AWrite)
 {
-    if (!FKept.isEmpty()) {
+    if (!FKept.isEmpty() || FHolds > 0) {
         FKept.append(AWrite);
         return TWriteResult::Kept;
     }
@@ -65,8 +93,10 @@ bool TWriteQueue::Flush()
             // No waiting for a lock here: the next try comes in a second.
             FKept.first()(0);
         } catch (const ESqliteException &e) {
-            if (IsPassingFailure(e.Code()))
+            if (IsPassingFailure(e.Code())) {
+                FPassingError = e.Message();
                 return false;
+            }
             // A write the database refuses for good cannot block the rest.
             if (OnError)
                 OnError(e.Message());

@@ -34,6 +34,21 @@ public:
     bool Flush();
     bool HasKept() const { return !FKept.isEmpty(); }
 
+    // While one lives, writes are kept in order and run when the last one
+    // ends: what must happen at once (music starting on its second) is not
+    // held up by the database. A null queue holds nothing.
+    class THold
+    {
+    public:
+        explicit THold(TWriteQueue *AQueue);
+        ~THold();
+        THold(const THold &) = delete;
+        THold &operator=(const THold &) = delete;
+
+    private:
+        TWriteQueue *FQueue;
+    };
+
     // Told once each time writes start to be kept, and for a write that
     // failed for good; never a box that waits.
     std::function<void(const QString &AMessage)> OnError;
@@ -43,8 +58,13 @@ signals:
     void Flushed();
 
 private:
+    void Release();
+
     QList<TWrite> FKept;
     QTimer FRetry;
+    int FHolds = 0;
+    // Why the last flush stopped short, for the report of a held write.
+    QString FPassingError;
 };
 
 // Whether a failure of the database may pass by itself (a lock, a file that

@@ -9,6 +9,7 @@
 #include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "engine/StartTimer.h"
 #include "engine/WriteQueue.h"
 #include "gui/Addresses.h"
 #include "gui/AppInfo.h"
@@ -220,6 +221,11 @@ void TfrmMain::CreateEngine()
     connect(tmrMusicPlayTime, &QTimer::timeout, this,
             [this] { RunUnattended([this] { tmrMusicPlayTimeTimer(); }); });
     connect(FPlayback, &TPlayback::DisplayChanged, this, &TfrmMain::ShowPlayback);
+    // Plans start on their second by this timer's shot; the scheduler's
+    // check goes through it too.
+    FStartTimer = new TStartTimer(*FSchedule, *FPlayback, FWrites, this);
+    connect(FStartTimer->tmrShot, &QTimer::timeout, this,
+            [this] { RunUnattended([this] { FStartTimer->ShotFired(); }); });
     FPowerSchedule = new TPowerSchedule(FContext.Clock, FContext.ConfigFile(), this);
     FPowerSchedule->AskConfirm = AskConfirmLater;
 }
@@ -260,7 +266,7 @@ void TfrmMain::tmrDateTimeTimer()
 
 void TfrmMain::tmrCheckPlanTimer()
 {
-    FSchedule->tmrCheckPlanTimer();
+    FStartTimer->CheckPlans();
 }
 
 void TfrmMain::tmrShutdownTimer()

@@ -25,6 +25,7 @@ class TfrmEditOnce;
 class TfrmEditPlan;
 class TfrmEditWeek;
 class TPlayback;
+class TStartTimer;
 class TPowerSchedule;
 class TfrmSetting;
 class TRunLog;
@@ -110,6 +111,7 @@ public:
     TScheduler *Schedule() const { return FSchedule; }
     TPlayback *Playback() const { return FPlayback; }
     TRunLog *RunLog() const { return FRunLog; }
+    TStartTimer *StartTimer() const { return FStartTimer; }
 
     // Timers
     void tmrDateTimeTimer();
@@ -228,6 +230,7 @@ private:
     TWriteQueue *FWrites = nullptr;
     TRunLog *FRunLog = nullptr;
     TPlayback *FPlayback = nullptr;
+    TStartTimer *FStartTimer = nullptr;
     TfrmEditOnce *frmEditOnce = nullptr;
     TfrmEditDay *frmEditDay = nullptr;
     TfrmEditWeek *frmEditWeek = nullptr;

@@ -9,6 +9,9 @@
 TEngineFixture::TEngineFixture()
 {
     Playback = std::make_unique<TPlayback>(&Playing, &Schedule, &RunLog);
+    // The clock is the test's: plans end by its ticks, not when the music
+    // runs out in real time.
+    Playback->FinishOnMusicEnd = false;
     Schedule.OnError = [this](const QString &AMsg) { Errors << AMsg; };
     Playback->OnError = [this](const QString &AMsg) { Errors << AMsg; };
     Writes.OnError = [this](const QString &AMsg) { Errors << AMsg; };

@@ -648,7 +648,9 @@ private slots:
         TfrmEditDay *editor = w.Form->EditDay();
         w.Command("pmDay", "添加");
         Control<QLineEdit>(editor, "edtPlanName")->setText("next minute");
-        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
+        // Queued plans start at once: a file that plays keeps it in the list.
+        Control<QLineEdit>(editor, "edtMusicUrl")
+            ->setText(QStringLiteral(TPM_TEST_DATA_DIR "/tone_10s.mp3"));
         SetTimes(editor, "07:01:00", "07:02:00");
         QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         w.Clock.SetNow(QDateTime(cToday, QTime(7, 1, 0)));

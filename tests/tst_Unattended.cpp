@@ -200,6 +200,10 @@ private slots:
             }
             if (t.time() == QTime(8, 30, 30) && lock)
                 lock->Release();
+            // The retry timer runs in real time: the writes kept under the
+            // lock are in well before the database turns read-only.
+            if (t.time() == QTime(8, 45, 0))
+                QTRY_VERIFY_WITH_TIMEOUT(!f.Writes.HasKept(), 10000);
             if (t.time() == QTime(9, 0, 0))
                 SetWritable(f.Folder, false);
             if (t.time() == QTime(9, 5, 0))
@@ -259,6 +263,7 @@ private slots:
             QVERIFY2(f.Errors.filter(name).size() == 1, qPrintable(name));
         QCOMPARE(f.Errors.filter("无法播放音乐文件").size(), badPlans.size());
         QCOMPARE(f.Errors.filter("不是有效的日期").size(), 3);
+        qInfo() << f.Errors;
         QCOMPARE(f.Errors.filter("数据库暂时无法写入").size(), 2);
         QCOMPARE(f.Errors.size(), badPlans.size() + 5);
         for (const auto &[name, run] : longest)

@@ -1,0 +1,90 @@
+#include "engine/StartTimer.h"
+
+#include "engine/Playback.h"
+#include "engine/Schedule.h"
+#include "engine/WriteQueue.h"
+#include "platform/Clock.h"
+
+#include <QTimer>
+
+TStartTimer::TStartTimer(TScheduler &ASchedule, TPlayback &APlayback, TWriteQueue *AWrites,
+                         QObject *AParent)
+    : QObject(AParent), tmrShot(new QTimer(this)), FSchedule(ASchedule), FPlayback(APlayback),
+      FWrites(AWrites), FClock(ASchedule.Clock())
+{
+    tmrShot->setObjectName(QStringLiteral("tmrShot"));
+    tmrShot->setSingleShot(true);
+    tmrShot->setTimerType(Qt::PreciseTimer);
+}
+
+void TStartTimer::CheckPlans()
+{
+    Run();
+}
+
+void TStartTimer::ShotFired()
+{
+    const QDateTime now = FClock.Now();
+    const bool early = FAimedAt.isValid() && now < FAimedAt;
+    FAimedAt = {};
+    // A shot that came before its moment (the system clock was set back,
+    // or is slewed) is aimed again; one that came to get ready only aims.
+    if (early || !FAimedIsDue) {
+        Aim();
+        return;
+    }
+    Run();
+}
+
+void TStartTimer::Run()
+{
+    {
+        const TWriteQueue::THold hold(FWrites);
+        FSchedule.tmrCheckPlanTimer();
+        FPlayback.tmrCheckPlayingTimer();
+    }
+    Aim();
+}
+
+void TStartTimer::Aim()
+{
+    const QDateTime now = FClock.Now();
+    const TScheduler::TNextDue next = FSchedule.NextDue(now);
+    CloseIdleDevice(now, next.Second);
+    QDateTime target;
+    bool due = false;
+    if (next.Second.isValid()) {
+        const QDateTime prepareAt = next.Second.addMSecs(-cPrepareMs);
+        if (now >= prepareAt) {
+            FPlayback.Prepare(next.Plan.MusicUrl);
+            target = next.Second;
+            due = true;
+        } else {
+            target = prepareAt;
+        }
+    } else {
+        // Nothing more today: look again when the day changes.
+        target = QDateTime(now.date().addDays(1), QTime(0, 0));
+        due = true;
+    }
+    if (target == FAimedAt && tmrShot->isActive())
+        return;
+    FAimedAt = target;
+    FAimedIsDue = due;
+    tmrShot->start(int(qBound(qint64(0), now.msecsTo(target), qint64(24 * 3600 * 1000))));
+}
+
+void TStartTimer::CloseIdleDevice(const QDateTime &ANow, const QDateTime &ANextDue)
+{
+    if (FPlayback.Busy() || !FPlayback.Player().DeviceOpen()) {
+        FIdleSince = {};
+        return;
+    }
+    if (!FIdleSince.isValid())
+        FIdleSince = ANow;
+    const bool dueSoon = ANextDue.isValid() && ANow.msecsTo(ANextDue) <= cPrepareMs;
+    if (!dueSoon && FIdleSince.msecsTo(ANow) >= cIdleCloseMs) {
+        FPlayback.Player().Close();
+        FIdleSince = {};
+    }
+}
