@@ -1,6 +1,7 @@
 // Start latency at the sound card: from a plan's due second to the first
-// buffer that carries its music, and from the last sample of one plan's
-// music to the first of the plan queued behind it. Timed on the audio
+// buffer that carries its music, and from the end of one plan's music to the
+// first buffer of the plan queued behind it. Also the same by sound level,
+// which adds the silence an MP3 holds at its start and end. Timed on the audio
 // thread as SDL takes each mixed buffer (the dummy driver takes them at the
 // pace of a real card), with the engine driven by its real timers and clock.
 // At each due second two daily plans of a half-second tone fall due
@@ -12,6 +13,8 @@
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "engine/StartTimer.h"
+#include "engine/WriteQueue.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 #include "tools/DatabaseBuilder.h"
@@ -31,18 +34,23 @@ constexpr double cFrameMs = 1000.0 / 44100.0;
 // Seconds between two due seconds.
 constexpr int cSpacing = 3;
 
-// What the card received: the start of every run of sound and the end of the
-// one before it, in ms since the epoch.
+// What the card received, in ms since the epoch: for each music (by its
+// number) the first buffer that carries it and the first that no longer
+// does; and the start of every run of sound with the end of the one before
+// it, which also holds the silence the MP3 files carry at their ends.
 struct TOutput
 {
     QMutex Lock;
+    quint64 Music = 0;
+    QList<double> MusicStarts, MusicEndsBefore;
+    double MusicEnd = 0;
     bool InSound = false;
     double LastSoundEnd = 0;
     QList<double> Onsets;
     QList<double> EndsBefore;
 };
 
-void Observe(const quint8 *ABuffer, int ABytes, void *AData)
+void Observe(const quint8 *ABuffer, int ABytes, quint64 AMusic, void *AData)
 {
     auto *out = static_cast<TOutput *>(AData);
     const double now = std::chrono::duration<double, std::milli>(
@@ -60,6 +68,15 @@ void Observe(const quint8 *ABuffer, int ABytes, void *AData)
         }
     }
     const QMutexLocker locker(&out->Lock);
+    if (AMusic != out->Music) {
+        if (out->Music != 0)
+            out->MusicEnd = now;
+        if (AMusic != 0) {
+            out->MusicStarts << now;
+            out->MusicEndsBefore << out->MusicEnd;
+        }
+        out->Music = AMusic;
+    }
     if (first >= 0 && !out->InSound) {
         out->Onsets << now + first * cFrameMs;
         out->EndsBefore << out->LastSoundEnd;
@@ -118,7 +135,11 @@ int main(int argc, char *argv[])
         log(&models[6], true);
     TScheduler schedule({&once, &day, &week, &month, &holiday, &playing}, store, clock);
     TRunLog runLog(&log, store, clock);
+    TWriteQueue writes;
+    schedule.Writes = &writes;
+    runLog.Writes = &writes;
     TPlayback playback(&playing, &schedule, &runLog);
+    TStartTimer start(schedule, playback, &writes);
     schedule.GetPlanList(&day, cPlanTypeDay);
 
     TOutput output;
@@ -126,7 +147,9 @@ int main(int argc, char *argv[])
     QTimer checkPlan, checkPlaying;
     checkPlan.setInterval(333);
     checkPlaying.setInterval(333);
-    QObject::connect(&checkPlan, &QTimer::timeout, [&] { schedule.tmrCheckPlanTimer(); });
+    // Wired as the main window wires them.
+    QObject::connect(&checkPlan, &QTimer::timeout, [&] { start.CheckPlans(); });
+    QObject::connect(start.tmrShot, &QTimer::timeout, [&] { start.ShotFired(); });
     QObject::connect(&checkPlaying, &QTimer::timeout, [&] { playback.tmrCheckPlayingTimer(); });
     QObject::connect(playback.tmrMusicPlayTime, &QTimer::timeout,
                      [&] { playback.tmrMusicPlayTimeTimer(); });
@@ -136,32 +159,43 @@ int main(int argc, char *argv[])
     app.exec();
     TAudioPlayer::SetOutputObserver(nullptr, nullptr);
 
-    // Each run of sound belongs to the due second just before it: the first
-    // of a second to the first plan, the next to the plan behind it.
-    QList<double> dueToSound, endToNext;
+    // Each start belongs to the due second just before it: the first of a
+    // second to the first plan, the next to the plan behind it.
     const QTime firstTime = first.time();
     const double firstDue = double(
         QDateTime(first.date(), QTime(firstTime.hour(), firstTime.minute(), firstTime.second()))
             .toMSecsSinceEpoch());
-    QHash<int, int> runsOfSecond;
+    const auto split = [&](const QList<double> &AStarts, const QList<double> &AEndsBefore,
+                           QList<double> &ADueToStart, QList<double> &AEndToNext) {
+        QHash<int, int> startsOfSecond;
+        for (int r = 0; r < AStarts.size(); ++r) {
+            const int second = int((AStarts[r] - firstDue) / (1000.0 * cSpacing));
+            if (second < 0 || second >= seconds)
+                continue;
+            if (startsOfSecond[second]++ == 0)
+                ADueToStart << AStarts[r] - (firstDue + 1000.0 * cSpacing * second);
+            else
+                AEndToNext << AStarts[r] - AEndsBefore[r];
+        }
+    };
+    QList<double> dueToMusic, endToMusic, dueToSound, endToSound;
     const QMutexLocker locker(&output.Lock);
-    for (int r = 0; r < output.Onsets.size(); ++r) {
-        const double onset = output.Onsets[r];
-        const int second = int((onset - firstDue) / (1000.0 * cSpacing));
-        if (second < 0 || second >= seconds)
-            continue;
-        const double due = firstDue + 1000.0 * cSpacing * second;
-        if (runsOfSecond[second]++ == 0)
-            dueToSound << onset - due;
-        else
-            endToNext << onset - output.EndsBefore[r];
-    }
+    split(output.MusicStarts, output.MusicEndsBefore, dueToMusic, endToMusic);
+    split(output.Onsets, output.EndsBefore, dueToSound, endToSound);
     QTextStream out(stdout);
-    if (dueToSound.isEmpty() || endToNext.isEmpty()) {
+    if (dueToMusic.isEmpty() || endToMusic.isEmpty() || dueToSound.isEmpty() ||
+        endToSound.isEmpty()) {
         out << "start latency: no music reached the card\n";
         return 1;
     }
-    out << QStringLiteral("due second -> first sample at the card : %1\n").arg(Figures(dueToSound));
-    out << QStringLiteral("end of music -> next plan's first sample: %1\n").arg(Figures(endToNext));
+    out << QStringLiteral("due second -> first buffer of its music      : %1\n")
+               .arg(Figures(dueToMusic));
+    out << QStringLiteral("end of music -> first buffer of the next    : %1\n")
+               .arg(Figures(endToMusic));
+    out << QStringLiteral("audible, with the files' own silence at their ends:\n");
+    out << QStringLiteral("due second -> first loud sample             : %1\n")
+               .arg(Figures(dueToSound));
+    out << QStringLiteral("last loud sample -> next first loud sample  : %1\n")
+               .arg(Figures(endToSound));
     return 0;
 }

@@ -24,8 +24,7 @@ void TStartTimer::CheckPlans()
 
 void TStartTimer::ShotFired()
 {
-    const QDateTime now = FClock.Now();
-    const bool early = FAimedAt.isValid() && now < FAimedAt;
+    const bool early = FAimedAt.isValid() && FClock.EpochMs() < FAimedAt.toMSecsSinceEpoch();
     FAimedAt = {};
     // A shot that came before its moment (the system clock was set back,
     // or is slewed) is aimed again; one that came to get ready only aims.
@@ -71,7 +70,10 @@ void TStartTimer::Aim()
         return;
     FAimedAt = target;
     FAimedIsDue = due;
-    tmrShot->start(int(qBound(qint64(0), now.msecsTo(target), qint64(24 * 3600 * 1000))));
+    // Read the clock again, to the millisecond: getting ready has taken a
+    // few milliseconds.
+    const qint64 ms = target.toMSecsSinceEpoch() - FClock.EpochMs();
+    tmrShot->start(int(qBound(qint64(0), ms, qint64(24 * 3600 * 1000))));
 }
 
 void TStartTimer::CloseIdleDevice(const QDateTime &ANow, const QDateTime &ANextDue)

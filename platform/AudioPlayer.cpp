@@ -31,17 +31,24 @@ constexpr int cBufferFrames = 512;
 
 // SDL_mixer has one output device per process; these follow it.
 int gOpenDevices = 0;
-// The player whose music SDL_mixer plays, and the start it is at; the end of
-// music is told to it. Used on the players' thread only.
+// The player whose music SDL_mixer plays, told when its music ends; used on
+// the players' thread only. And the number of the start it is at, counted
+// over all players.
 TAudioPlayer *gPlaying = nullptr;
 std::atomic<quint64> gPlayingGeneration{0};
+quint64 gStarts = 0;
 std::atomic<TAudioPlayer::TOutputObserver> gObserver{nullptr};
 std::atomic<void *> gObserverData{nullptr};
 
 void PostMix(void *, Uint8 *AStream, int ALength)
 {
-    if (const TAudioPlayer::TOutputObserver observer = gObserver.load())
-        observer(AStream, ALength, gObserverData.load());
+    const TAudioPlayer::TOutputObserver observer = gObserver.load();
+    if (!observer)
+        return;
+    // The audio lock is held here and may be taken again: the music mixed
+    // into this buffer is the one started last, if it still plays.
+    const quint64 music = Mix_PlayingMusic() ? gPlayingGeneration.load() : 0;
+    observer(AStream, ALength, music, gObserverData.load());
 }
 // The SDL device SDL_mixer plays on, 0 when unknown.
 SDL_AudioDeviceID gDeviceId = 0;
@@ -318,7 +325,8 @@ void TAudioPlayer::Play()
         // Set first: the end of a very short file may be told before
         // Mix_PlayMusic has returned.
         gPlaying = this;
-        gPlayingGeneration = ++FGeneration;
+        FGeneration = ++gStarts;
+        gPlayingGeneration = FGeneration;
         if (Mix_PlayMusic(FMusic, 1) != 0)
             throw EPlayError(EPlayError::TKind::NotMusic, FFileName, cReasonNotMusic, MixError());
         FStarted = true;

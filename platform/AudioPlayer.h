@@ -77,8 +77,11 @@ public:
     std::function<void()> OnFinished;
 
     // Sees every buffer of mixed samples as it goes to the sound card, on the
-    // audio thread: for measuring when music is heard. Null for none.
-    using TOutputObserver = void (*)(const quint8 *ABuffer, int ABytes, void *AData);
+    // audio thread, with the number of the music it carries (the count of
+    // Plays that started music, 0 for none): for measuring when music is
+    // heard. Null for none.
+    using TOutputObserver = void (*)(const quint8 *ABuffer, int ABytes, quint64 AMusic,
+                                     void *AData);
     static void SetOutputObserver(TOutputObserver AObserver, void *AData);
 
 private:
@@ -102,8 +105,8 @@ private:
 
     QString FFileName;
     TPreload FPreload;
-    // Counts the starts, so that an end told late is not taken for the end
-    // of music started since.
+    // The number of the last start, so that an end told late is not taken
+    // for the end of music started since.
     quint64 FGeneration = 0;
     _Mix_Music *FMusic = nullptr;
     qint64 FLength = 0;

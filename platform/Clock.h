@@ -13,6 +13,9 @@ public:
     // Whole seconds since the epoch: a cheap reading that tells whether a
     // new second has begun, with no conversion to local time.
     virtual qint64 EpochSecond() const { return Now().toSecsSinceEpoch(); }
+    // Milliseconds since the epoch, for timing to the millisecond (Now may
+    // be read to the whole second).
+    virtual qint64 EpochMs() const { return Now().toMSecsSinceEpoch(); }
 };
 
 // The system's time, read to the whole second. Turning the system time into
@@ -23,6 +26,7 @@ class TSystemClock : public TClock
 public:
     QDateTime Now() const override;
     qint64 EpochSecond() const override { return QDateTime::currentSecsSinceEpoch(); }
+    qint64 EpochMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
 
 private:
     // The local time of the second last read; one clock serves one thread.
