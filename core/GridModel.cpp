@@ -94,9 +94,30 @@ void TGridModel::ClearColumns()
     endRemoveColumns();
 }
 
+bool TGridModel::canFetchMore(const QModelIndex &AParent) const
+{
+    return !AParent.isValid() && FFetchMore;
+}
+
+void TGridModel::fetchMore(const QModelIndex &AParent)
+{
+    if (AParent.isValid() || !FFetchMore)
+        return;
+    // The fetch sets the next one itself when more remain.
+    const std::function<void()> fetch = std::exchange(FFetchMore, {});
+    fetch();
+}
+
+void TGridModel::FetchAllRows()
+{
+    while (FFetchMore)
+        fetchMore(QModelIndex());
+}
+
 void TGridModel::Clear()
 {
     beginResetModel();
+    FFetchMore = {};
     FRows.clear();
     ++FRevision;
     endResetModel();
@@ -225,6 +246,8 @@ bool TGridModel::HeaderClick(int AColumn, Qt::MouseButton AButton)
         return false;
     FSortColumn = AColumn;
     FSortAscending = !FSortAscending;
+    // The sort rules hold for the whole grid, not for the rows fetched so far.
+    FetchAllRows();
     Sort();
     return true;
 }

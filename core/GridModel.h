@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,16 @@ public:
     QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation,
                         int ARole = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &AParent) const override;
+    void fetchMore(const QModelIndex &AParent) override;
+
+    // Rows not yet in the grid: AFetch appends the next of them, and sets
+    // this again while more remain. The view asks for them as it is
+    // scrolled to the end; a sort fetches them all first. Cleared with the
+    // rows.
+    void SetMoreRows(std::function<void()> AFetch) { FFetchMore = std::move(AFetch); }
+    bool HasMoreRows() const { return bool(FFetchMore); }
+    void FetchAllRows();
 
     // Columns
     void AddColumn(const QString &AText, int AWidth, bool AIsVisible);
@@ -107,6 +118,7 @@ private:
     bool FIsSort = true;
     int FSortColumn = -1;
     bool FSortAscending = true;
+    std::function<void()> FFetchMore;
 };
 
 // The grid as a table of text cells, the way the program's code drives every

@@ -24,13 +24,16 @@ TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QStri
 
 } // namespace
 
-QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate)
+QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate, int ALimit, int AOffset)
 {
     TSql sql;
     sql.Add(" select * ").Add(" from tb_Log ");
     if (AToday)
         sql.Add(" where CreateTime like ?", ATodayDate + '%');
-    sql.Add(" order by CreateTime desc ");
+    // The ID settles the order within a second, so pages follow on exactly.
+    sql.Add(" order by CreateTime desc, ID desc ");
+    if (ALimit >= 0)
+        sql.Add(" limit ? offset ? ", ALimit, AOffset);
     QList<TLogEntry> entries;
     for (const QStringList &cells : RowsOf(*FDatabase.Query(sql), LogColumns()))
         entries << LogEntryFromCells(cells);

@@ -15,8 +15,10 @@ public:
     explicit TLogStore(TDatabase &ADatabase) : FDatabase(ADatabase) {}
 
     // Today's entries (AToday true, ATodayDate "yyyy-MM-dd") or all of
-    // them, newest first.
-    QList<TLogEntry> ShowLog(bool AToday, const QString &ATodayDate);
+    // them, newest first (entries of the same second the last written
+    // first); ALimit of them from AOffset on, all when ALimit is negative.
+    QList<TLogEntry> ShowLog(bool AToday, const QString &ATodayDate, int ALimit = -1,
+                             int AOffset = 0);
     // One entry for a plan and the event's status.
     bool AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus);
     // The same write for the write queue: waits up to ABusyMs for another

@@ -3,16 +3,20 @@
 namespace {
 
 template <typename TRecord, typename TToCells>
-void Fill(TVirtualTreeAdapter *AFVST, const QList<TRecord> &ARecords, TToCells AToCells)
+void Fill(TVirtualTreeAdapter *AFVST, const QList<TRecord> &ARecords, TToCells AToCells,
+          bool AAppend = false)
 {
     AFVST->BeginUpdate();
-    AFVST->Clear();
+    if (!AAppend)
+        AFVST->Clear();
+    const int first = AFVST->RowCount();
     AFVST->AddRow(int(ARecords.size()));
     for (int k = 0; k < ARecords.size(); ++k) {
-        AFVST->SetCell(0, k, QString::number(k + 1));
+        const int row = first + k;
+        AFVST->SetCell(0, row, QString::number(row + 1));
         const QStringList cells = AToCells(ARecords.at(k));
         for (int c = 0; c < cells.size(); ++c)
-            AFVST->SetCell(c + 1, k, cells.at(c));
+            AFVST->SetCell(c + 1, row, cells.at(c));
     }
     AFVST->EndUpdate();
 }
@@ -32,4 +36,9 @@ void FillGrid(TVirtualTreeAdapter *AFVST, const QList<THoliday> &AHolidays)
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
 {
     Fill(AFVST, AEntries, LogEntryToCells);
+}
+
+void AppendToGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
+{
+    Fill(AFVST, AEntries, LogEntryToCells, true);
 }

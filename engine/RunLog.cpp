@@ -5,6 +5,7 @@
 #include "engine/GridFill.h"
 #include "engine/WriteQueue.h"
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 
 TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, const TClock &AClock,
                  QObject *AParent)
@@ -32,7 +33,30 @@ void TRunLog::ShowLog(bool AToday)
 {
     FLogTip = AToday ? cLogTipToday : cLogTipAll;
     emit LogTipChanged(FLogTip);
-    FillGrid(FVSTLog, FStore.Log.ShowLog(AToday, FClock.Now().date().toString(cFmtDate)));
+    FToday = AToday;
+    FTodayDate = FClock.Now().date().toString(cFmtDate);
+    // A grid sorted by a column needs every row to be in that order.
+    const bool paged = FVSTLog->Tree()->SortColumn() < 0;
+    const QList<TLogEntry> entries =
+        FStore.Log.ShowLog(FToday, FTodayDate, paged ? cPageRows : -1, 0);
+    FillGrid(FVSTLog, entries);
+    if (paged && entries.size() == cPageRows)
+        FVSTLog->Tree()->SetMoreRows([this] { FetchPage(); });
+}
+
+void TRunLog::FetchPage()
+{
+    // Asked for by the view: nothing may leave here.
+    try {
+        const QList<TLogEntry> entries =
+            FStore.Log.ShowLog(FToday, FTodayDate, cPageRows, FVSTLog->RowCount());
+        AppendToGrid(FVSTLog, entries);
+        if (entries.size() == cPageRows)
+            FVSTLog->Tree()->SetMoreRows([this] { FetchPage(); });
+    } catch (const EAppError &e) {
+        if (OnError)
+            OnError(e.Message());
+    }
 }
 
 void TRunLog::DeleteAllLog()

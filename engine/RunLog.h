@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <functional>
 
 struct TDataStore;
 class TClock;
@@ -26,8 +27,14 @@ public:
     // Writes one entry for APlan with the event's status, stamped AAt (now
     // when not given).
     bool AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt = {});
-    // Reloads the grid with today's entries (AToday) or all of them.
+    // Reloads the grid with today's entries (AToday) or all of them. The
+    // newest entries come first; older ones are read a page at a time as
+    // the view is scrolled to them, unless the grid is sorted by a column.
     void ShowLog(bool AToday);
+    // Entries read at a time.
+    static constexpr int cPageRows = 500;
+    // Where a page that cannot be read is reported.
+    std::function<void(const QString &AMessage)> OnError;
     // Deletes every entry and empties the grid.
     void DeleteAllLog();
     const QString &LogTip() const { return FLogTip; }
@@ -40,7 +47,12 @@ signals:
     void LogTipChanged(const QString &ATip);
 
 private:
+    // Reads the next page of what is shown.
+    void FetchPage();
+
     TVirtualTreeAdapter *FVSTLog;
+    bool FToday = true;
+    QString FTodayDate;
     TDataStore &FStore;
     const TClock &FClock;
     QString FLogTip = cLogTipToday;

@@ -207,6 +207,7 @@ void TfrmMain::CreateEngine()
     FSchedule->Writes = FWrites;
     FRunLog = new TRunLog(FVSTLog, *FStore, FContext.Clock, this);
     FRunLog->Writes = FWrites;
+    FRunLog->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
     // Once the kept writes are in, the grids show them.
     connect(FWrites, &TWriteQueue::Flushed, this, [this] {
         RunUnattended([this] {

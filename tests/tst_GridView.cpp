@@ -127,6 +127,37 @@ private slots:
         QVERIFY(f.View.selectionModel()->selectedRows().isEmpty());
     }
 
+    // Rows held back are fetched as the view is scrolled to the end, and
+    // not before.
+    void moreRowsWhenScrolledToTheEnd()
+    {
+        TViewFixture f;
+        int fetches = 0;
+        std::function<void()> fetch = [&] {
+            ++fetches;
+            const int first = f.Adapter.RowCount();
+            f.Adapter.BeginUpdate();
+            f.Adapter.AddRow(100);
+            for (int r = first; r < first + 100; ++r)
+                f.Adapter.SetCell(0, r, QString::number(r + 1));
+            f.Adapter.EndUpdate();
+            if (fetches < 3)
+                f.View.Model()->SetMoreRows(fetch);
+        };
+        f.View.Model()->SetMoreRows(fetch);
+        QTest::qWait(50);
+        const int before = fetches;
+        QCOMPARE(f.Adapter.RowCount(), 3 + 100 * before);
+        for (int i = 0; i < 3; ++i) {
+            f.View.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(fetches, 3);
+        QCOMPARE(f.Adapter.RowCount(), 303);
+        QVERIFY(!f.View.Model()->canFetchMore(QModelIndex()));
+        QVERIFY2(before < 3, "every row was fetched without scrolling");
+    }
+
     void hotRowFollowsPointer()
     {
         TViewFixture f;

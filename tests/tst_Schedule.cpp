@@ -2,6 +2,7 @@
 #include "core/DataStore.h"
 #include "tests/EngineFixture.h"
 
+#include <QFile>
 #include <QTest>
 
 class TestSchedule : public QObject
@@ -300,6 +301,86 @@ private slots:
         f.RunLog.ShowLog(true);
         QCOMPARE(f.Log.RowCount(), 0);
         QCOMPARE(f.RunLog.LogTip(), cLogTipToday);
+    }
+
+    // A long log is read a page at a time: the pages follow on exactly,
+    // entries of one second across a page's edge included, labels going on;
+    // a sort by a column reads the rest first and orders every entry.
+    void runLogPages()
+    {
+        TEngineFixture f;
+        constexpr int cEntries = 2 * TRunLog::cPageRows + 7;
+        const TPlan plan{"1",        cPlanTypeDay, cStatusEnabled, "bell",   "每天",
+                         "08:00:00", "08:01:00",   "/m.mp3",       cNoLimit, cNoLimit};
+        Store().Database.Exec(TSql().Add("begin"));
+        for (int i = 0; i < cEntries; ++i) {
+            // Ten entries share each second, so seconds span page edges.
+            const QDateTime at = At(cTestDay, "08:00:00").addSecs(i / 10);
+            TPlan named = plan;
+            named.PlanName = QStringLiteral("铃 %1").arg(cEntries - i, 4, 10, QChar('0'));
+            QVERIFY(Store().Log.AddLog(at.toString(cFmtDateTime), named, cStatusDone));
+        }
+        Store().Database.Exec(TSql().Add("commit"));
+        QStringList all;
+        for (const TLogEntry &e : Store().Log.ShowLog(false, QString()))
+            all << e.CreateTime + ' ' + e.PlanName;
+        QCOMPARE(all.size(), cEntries);
+        const auto shown = [&] {
+            QStringList rows;
+            for (int r = 0; r < f.Log.RowCount(); ++r) {
+                if (f.Log.GetCell(LogCell::RowNo, r) != QString::number(r + 1))
+                    return QStringList{QStringLiteral("label of row %1").arg(r)};
+                rows << f.Log.GetCell(LogCell::CreateTime, r) + ' ' +
+                            f.Log.GetCell(LogCell::PlanName, r);
+            }
+            return rows;
+        };
+        f.SetNow(At(cTestDay, "09:00:00"));
+        for (const bool today : {false, true}) {
+            f.RunLog.ShowLog(today);
+            TGridModel *model = f.Log.Tree();
+            for (int pages = 1; pages <= 3; ++pages) {
+                QCOMPARE(f.Log.RowCount(), qMin(pages * TRunLog::cPageRows, cEntries));
+                QCOMPARE(model->canFetchMore(QModelIndex()), pages < 3);
+                model->fetchMore(QModelIndex());
+            }
+            QCOMPARE(shown(), all);
+        }
+        // A sort reads what is left before it orders the rows.
+        for (int c = 0; c < LogCell::Count; ++c)
+            f.Log.AddColumn(QString::number(c), 80, true);
+        f.RunLog.ShowLog(false);
+        QCOMPARE(f.Log.RowCount(), TRunLog::cPageRows);
+        QVERIFY(f.Log.Tree()->HeaderClick(LogCell::PlanName, Qt::LeftButton));
+        QCOMPARE(f.Log.RowCount(), cEntries);
+        QVERIFY(!f.Log.Tree()->canFetchMore(QModelIndex()));
+        // The first click sorts descending.
+        QCOMPARE(f.Log.GetCell(LogCell::PlanName, 0), QStringLiteral("铃 %1").arg(cEntries));
+        QCOMPARE(f.Log.GetCell(LogCell::PlanName, cEntries - 1), QStringLiteral("铃 0001"));
+        // While sorted, every entry is read at once.
+        f.RunLog.ShowLog(true);
+        QCOMPARE(f.Log.RowCount(), cEntries);
+        QVERIFY(f.Errors.isEmpty());
+    }
+
+    // A page that cannot be read is reported, and the rows shown stay.
+    void runLogPageFails()
+    {
+        TEngineFixture f;
+        const TPlan plan{"1",        cPlanTypeDay, cStatusEnabled, "bell",   "每天",
+                         "08:00:00", "08:01:00",   "/m.mp3",       cNoLimit, cNoLimit};
+        Store().Database.Exec(TSql().Add("begin"));
+        for (int i = 0; i < TRunLog::cPageRows + 1; ++i)
+            QVERIFY(Store().Log.AddLog("2017-05-01 08:00:00", plan, cStatusDone));
+        Store().Database.Exec(TSql().Add("commit"));
+        QStringList errors;
+        f.RunLog.OnError = [&](const QString &AMsg) { errors << AMsg; };
+        f.RunLog.ShowLog(false);
+        QFile::remove(f.Folder.DbFile());
+        f.Log.Tree()->fetchMore(QModelIndex());
+        QCOMPARE(f.Log.RowCount(), TRunLog::cPageRows);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!f.Log.Tree()->canFetchMore(QModelIndex()));
     }
 };
 
