@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
                .arg(percents.at(percents.size() / 2), 0, 'f', 3)
                .arg(percents.first(), 0, 'f', 3)
                .arg(percents.last(), 0, 'f', 3);
-    out << QStringLiteral("floor (empty window, same timers) in the same windows: median %1 %, "
+    out << QStringLiteral("floor (empty window, one 1 s timer) in the same windows: median %1 %, "
                           "lowest %2 %, highest %3 %\n")
                .arg(floorPercents.at(floorPercents.size() / 2), 0, 'f', 3)
                .arg(floorPercents.first(), 0, 'f', 3)

@@ -1,6 +1,6 @@
-// The floor for the idle benchmark: a window with nothing in it and timers
-// of the main window's periods (two of 333 ms, two of 1000 ms) that do
-// nothing. What the program costs above this is its own work.
+// The floor for the idle benchmark: a window with nothing in it and one
+// timer of a second that does nothing, the least a program with a clock on
+// its window can wake for. What the program costs above this is its own.
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -11,11 +11,9 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.resize(1024, 700);
     window.show();
-    for (const int interval : {1000, 333, 333, 1000}) {
-        auto *timer = new QTimer(&window);
-        timer->setInterval(interval);
-        QObject::connect(timer, &QTimer::timeout, [] {});
-        timer->start();
-    }
+    auto *timer = new QTimer(&window);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, [] {});
+    timer->start();
     return app.exec();
 }

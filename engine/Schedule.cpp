@@ -143,6 +143,15 @@ void TScheduler::tmrCheckPlanTimer()
     FlushErrors();
 }
 
+quint64 TScheduler::GridsRevision() const
+{
+    // Each revision only grows, so their sum changes with any of them.
+    quint64 sum = 0;
+    for (const quint64 revision : GridRevisions())
+        sum += revision;
+    return sum;
+}
+
 TScheduler::TRevisions TScheduler::GridRevisions() const
 {
     return {FGrids.Once->Tree()->Revision(),    FGrids.Day->Tree()->Revision(),

@@ -81,6 +81,8 @@ public:
         TPlan Plan;
     };
     TNextDue NextDue(const QDateTime &ANow);
+    // Changes whenever any grid the schedule reads changes.
+    quint64 GridsRevision() const;
 
     // Where status changes are written; without one they are written
     // directly and a failure is only reported.

@@ -24,7 +24,7 @@ void TStartTimer::CheckPlans()
 
 void TStartTimer::ShotFired()
 {
-    const bool early = FAimedAt.isValid() && FClock.EpochMs() < FAimedAt.toMSecsSinceEpoch();
+    const bool early = FAimedAt.isValid() && FClock.EpochMs() < FAimedMs;
     FAimedAt = {};
     // A shot that came before its moment (the system clock was set back,
     // or is slewed) is aimed again; one that came to get ready only aims.
@@ -47,6 +47,13 @@ void TStartTimer::Run()
 
 void TStartTimer::Aim()
 {
+    // The regular check comes three times a second: with the shot running
+    // towards a moment still ahead, the grids as they were and no device
+    // to close, it has nothing to do, and reads no local time.
+    if (FAimedAt.isValid() && tmrShot->isActive() && FClock.EpochMs() < FAimedMs &&
+        FSchedule.GridsRevision() == FAimedRevision && !FPlayback.Player().DeviceOpen())
+        return;
+    FAimedRevision = FSchedule.GridsRevision();
     const QDateTime now = FClock.Now();
     const TScheduler::TNextDue next = FSchedule.NextDue(now);
     CloseIdleDevice(now, next.Second);
@@ -70,6 +77,7 @@ void TStartTimer::Aim()
         return;
     FAimedAt = target;
     FAimedIsDue = due;
+    FAimedMs = target.toMSecsSinceEpoch();
     // Read the clock again, to the millisecond: getting ready has taken a
     // few milliseconds.
     const qint64 ms = target.toMSecsSinceEpoch() - FClock.EpochMs();

@@ -57,6 +57,10 @@ private:
     // Whether the shot is aimed at a due second (or a new day) rather than
     // at the moment to get ready.
     bool FAimedIsDue = false;
+    // The same moment in ms since the epoch, and the grids it was worked out
+    // from: while neither has passed nor changed, a check has nothing to aim.
+    qint64 FAimedMs = 0;
+    quint64 FAimedRevision = ~quint64(0);
     // Since when nothing has played, invalid while something does.
     QDateTime FIdleSince;
 };
