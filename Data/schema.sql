@@ -1,6 +1,7 @@
 -- Tables of the plan database Data/Data.dll. The build writes a new keyed
 -- database from this file only when none exists yet; the program itself
--- never creates or alters a table. Every column but ID holds text.
+-- never creates or alters a table (it adds the run log's index to a file
+-- made before the index was). Every column but ID holds text.
 
 CREATE TABLE tb_Plan (
     ID             INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -36,3 +37,6 @@ CREATE TABLE tb_Log (
     LimitBeginDate TEXT,
     LimitEndDate   TEXT
 );
+
+-- The run log is shown newest first, a page at a time.
+CREATE INDEX IF NOT EXISTS ix_Log_CreateTime ON tb_Log (CreateTime, ID);

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/RecordRows.h"
+#include "platform/Exceptions.h"
 
 namespace {
 
@@ -24,12 +25,32 @@ TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QStri
 
 } // namespace
 
+void TLogStore::EnsureIndex()
+{
+    if (FIndexChecked)
+        return;
+    FIndexChecked = true;
+    // A file that cannot take it now (read-only, locked) is read without it:
+    // slower, the same rows.
+    try {
+        FDatabase.ExecOrRaise(TSql().Add("create index if not exists ix_Log_CreateTime"
+                                         " on tb_Log (CreateTime, ID)"),
+                              0);
+    } catch (const ESqliteException &) {
+    }
+}
+
 QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate, int ALimit, int AOffset)
 {
+    EnsureIndex();
     TSql sql;
     sql.Add(" select * ").Add(" from tb_Log ");
+    // The texts that start with the date, as a range the index can serve:
+    // every such text sorts at or after the date and before the date
+    // followed by the highest character.
     if (AToday)
-        sql.Add(" where CreateTime like ?", ATodayDate + '%');
+        sql.Add(" where CreateTime >= ? and CreateTime < ?", ATodayDate,
+                ATodayDate + QString::fromUcs4(U"\U0010FFFF"));
     // The ID settles the order within a second, so pages follow on exactly.
     sql.Add(" order by CreateTime desc, ID desc ");
     if (ALimit >= 0)

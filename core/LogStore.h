@@ -29,5 +29,9 @@ public:
     bool DeleteAllLog();
 
 private:
+    // Adds the index the log is read by to a file made without it, once.
+    void EnsureIndex();
+
     TDatabase &FDatabase;
+    bool FIndexChecked = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <functional>
 #include <sqlcipher/sqlite3.h>
@@ -242,6 +243,48 @@ private slots:
         QCOMPARE(store.Log.ShowLog(false, "").size(), 3);
         QVERIFY(store.Log.DeleteAllLog());
         QCOMPARE(store.Log.ShowLog(false, "").size(), 0);
+    }
+
+    // A file made before the run log had its index gets it when the log is
+    // first read; one that cannot be written is read without it, the same.
+    void logIndexAddedToOlderFiles_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("writable") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void logIndexAddedToOlderFiles()
+    {
+        QFETCH(bool, writable);
+        TProgramFolder folder;
+        QString schema = SchemaText();
+        schema.truncate(schema.indexOf(QStringLiteral("CREATE INDEX")));
+        const QString older = folder.DataPath() + "/Older.dll";
+        QCOMPARE(BuildDatabase(older, schema, cDefaultDbKey.toUtf8()), TBuildResult::Created);
+        QVERIFY(QFile::remove(folder.DbFile()));
+        QVERIFY(QFile::rename(older, folder.DbFile()));
+        const auto indexes = [&] {
+            TDataStore store(folder.DbFile(), [] { return cDefaultDbKey.toUtf8(); });
+            return store.Database
+                .Query(TSql().Add("select count(*) as N from sqlite_master where type = 'index'"
+                                  " and name = 'ix_Log_CreateTime'"))
+                ->FieldAsString("N");
+        };
+        QCOMPARE(indexes(), QStringLiteral("0"));
+        {
+            TSinkStore store(folder);
+            QVERIFY(store.Log.AddLog("2017-05-01 08:00:00", SamplePlan("p"), cStatusDone));
+        }
+        // As a plain user, for whom permissions hold.
+        QCOMPARE(QProcess::execute("chown", {"-R", "65534:65534", folder.Path()}), 0);
+        const TAsUnprivileged plainUser;
+        if (!writable)
+            QVERIFY(QFile::setPermissions(folder.DbFile(), QFile::ReadOwner | QFile::ReadOther));
+        TSinkStore store(folder);
+        QCOMPARE(store.Log.ShowLog(true, "2017-05-01").size(), 1);
+        QCOMPARE(store.Log.ShowLog(false, "").size(), 1);
+        QVERIFY(store.Messages.isEmpty());
+        QCOMPARE(indexes(), writable ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     // The connection is held: a file replaced on disk (a backup put back) is
