@@ -1,7 +1,11 @@
 #include "gui/GridView.h"
 
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -47,6 +51,14 @@ private:
 
 TGridView::TGridView(QWidget *AParent) : QTreeView(AParent), FModel(new TGridModel(this))
 {
+    // Before the selection model is made, so that this runs first: a row
+    // that leaves the grid takes the focus with it, no neighbour inherits it.
+    connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int AFirst, int ALast) {
+                const int focused = FocusedRow();
+                if (focused >= AFirst && focused <= ALast)
+                    ClearFocusedRow();
+            });
     setModel(FModel);
     setItemDelegate(new TGridDelegate(this));
     setRootIsDecorated(false);
@@ -141,11 +153,49 @@ void TGridView::focusInEvent(QFocusEvent *AEvent)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+QModelIndex TGridView::indexAt(const QPoint &APoint) const
+{
+    // The whole line of a row counts, also right of its last column.
+    const QModelIndex index = QTreeView::indexAt(APoint);
+    if (index.isValid() || APoint.x() < 0 || APoint.x() >= viewport()->width())
+        return index;
+    const QHeaderView *head = header();
+    for (int visual = head->count() - 1; visual >= 0; --visual) {
+        const int logical = head->logicalIndex(visual);
+        if (head->isSectionHidden(logical))
+            continue;
+        const int right = head->sectionViewportPosition(logical) + head->sectionSize(logical);
+        if (APoint.x() < right)
+            return index;
+        return QTreeView::indexAt(QPoint(right - 1, APoint.y()));
+    }
+    return index;
+}
+
+void TGridView::ClearFocusedRow()
+{
+    selectionModel()->clear();
+}
+
+void TGridView::FocusRow(int ARow)
+{
+    if (ARow < 0 || ARow >= FModel->rowCount()) {
+        ClearFocusedRow();
+        return;
+    }
+    selectionModel()->setCurrentIndex(FModel->index(ARow, 0), QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+}
+
 void TGridView::mousePressEvent(QMouseEvent *AEvent)
 {
-    // A right click opens the grid's menu and leaves focus and selection
-    // where they were; left and middle clicks focus and select the row.
+    // A right click makes the row under the pointer the focused one before
+    // the menu opens, so a command acts on the row the user pointed at; on
+    // empty space it leaves no row focused. Left and middle clicks focus and
+    // select the row as usual.
     if (AEvent->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        FocusRow(indexAt(AEvent->position().toPoint()).row());
         AEvent->accept();
         return;
     }
@@ -156,6 +206,68 @@ void TGridView::mouseMoveEvent(QMouseEvent *AEvent)
 {
     SetHotRow(indexAt(AEvent->position().toPoint()).row());
     QTreeView::mouseMoveEvent(AEvent);
+}
+
+void TGridView::RefreshHotRow()
+{
+    const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+    SetHotRow(viewport()->rect().contains(pos) && viewport()->underMouse() ? indexAt(pos).row()
+                                                                           : -1);
+}
+
+void TGridView::keyPressEvent(QKeyEvent *AEvent)
+{
+    const bool plain =
+        AEvent->modifiers() == Qt::NoModifier || AEvent->modifiers() == Qt::KeypadModifier;
+    switch (AEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        if (plain && OnEditKey) {
+            OnEditKey(this);
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (plain && OnDeleteKey) {
+            OnDeleteKey(this);
+            return;
+        }
+        break;
+    case Qt::Key_F10:
+        if (AEvent->modifiers() == Qt::ShiftModifier) {
+            OpenMenuAtFocus();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(AEvent);
+}
+
+bool TGridView::event(QEvent *AEvent)
+{
+    // The menu key opens the menu at the focused row, not where the text
+    // cursor of an editor would be.
+    if (AEvent->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(AEvent)->reason() == QContextMenuEvent::Keyboard) {
+        OpenMenuAtFocus();
+        return true;
+    }
+    return QTreeView::event(AEvent);
+}
+
+void TGridView::OpenMenuAtFocus()
+{
+    QPoint pos(0, 0);
+    const int row = FocusedRow();
+    if (row >= 0) {
+        scrollTo(FModel->index(row, 0));
+        const QRect rect = visualRect(FModel->index(row, 0));
+        pos = QPoint(rect.left() + rect.height() / 2, rect.bottom());
+    }
+    emit customContextMenuRequested(pos);
 }
 
 void TGridView::leaveEvent(QEvent *AEvent)
@@ -184,6 +296,9 @@ void TGridView::SetHotRow(int ARow)
 
 bool TGridView::viewportEvent(QEvent *AEvent)
 {
+    // The pointer left the rows (for the header too): no row is hot.
+    if (AEvent->type() == QEvent::Leave)
+        SetHotRow(-1);
     if (AEvent->type() == QEvent::ToolTip) {
         // Show the full text only of a cell whose text does not fit.
         auto *help = static_cast<QHelpEvent *>(AEvent);

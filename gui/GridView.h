@@ -39,11 +39,27 @@ public:
     QColor RowColorAt(int ARow) const;
     // The row that has the focus, -1 for none.
     int FocusedRow() const;
+    // Focuses and selects ARow; -1 (or a row not in the grid) leaves no row
+    // focused or selected.
+    void FocusRow(int ARow);
+    void ClearFocusedRow();
+    // Sets the hot row from where the pointer is now (after a menu closed).
+    void RefreshHotRow();
+    // Opens the grid's menu at the focused row (menu key, Shift+F10).
+    void OpenMenuAtFocus();
+    QModelIndex indexAt(const QPoint &APoint) const override;
+
+    // Keys on the grid: Enter or F2, and Delete. Unset, the key does what
+    // the view does by default.
+    std::function<void(TGridView *ASender)> OnEditKey;
+    std::function<void(TGridView *ASender)> OnDeleteKey;
 
 protected:
     void focusInEvent(QFocusEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
     void mouseMoveEvent(QMouseEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    bool event(QEvent *AEvent) override;
     void leaveEvent(QEvent *AEvent) override;
     bool viewportEvent(QEvent *AEvent) override;
     void drawRow(QPainter *APainter, const QStyleOptionViewItem &AOption,

@@ -12,6 +12,7 @@
 #include "gui/ufrmEditPlans.h"
 
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -98,6 +99,19 @@ QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid,
     connect(AGrid, &QWidget::customContextMenuRequested, menu, [menu, AGrid](const QPoint &APos) {
         menu->popup(AGrid->viewport()->mapToGlobal(APos));
     });
+    // The pointer may have left the rows while the menu was open.
+    connect(menu, &QMenu::aboutToHide, AGrid,
+            [AGrid] { QTimer::singleShot(0, AGrid, [AGrid] { AGrid->RefreshHotRow(); }); });
+    // Enter or F2, and Delete, run the menu's own "修改" and "删除".
+    auto runCaption = [this, menu, AHandler](const QString &ACaption) {
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            if (action->text() == ACaption)
+                RunGuarded([this, AHandler, action] { (this->*AHandler)(action); });
+        }
+    };
+    AGrid->OnEditKey = [runCaption](TGridView *) { runCaption(cMniEdit); };
+    AGrid->OnDeleteKey = [runCaption](TGridView *) { runCaption(cMniDelete); };
     return menu;
 }
 

@@ -2,6 +2,7 @@
 // a real database.
 #include "core/DataStore.h"
 #include "engine/Playback.h"
+#include "engine/Schedule.h"
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -56,6 +58,18 @@ struct TWindow
             if (action->text() == ACaption)
                 return action->trigger();
         QFAIL("no such menu item");
+    }
+    // Clicks a row of AGrid through the window, as the system delivers it
+    // (a right press brings the menu too); ARow -1 is empty space below the
+    // rows, right of the last column the row still counts.
+    void Click(TGridView *AGrid, Qt::MouseButton AButton, int ARow)
+    {
+        QPoint at(AGrid->viewport()->width() - 5, AGrid->viewport()->height() - 5);
+        if (ARow >= 0)
+            at.setY(AGrid->visualRect(AGrid->Model()->index(ARow, 0)).center().y());
+        QVERIFY(ARow >= 0 || !AGrid->indexAt(at).isValid());
+        QTest::mouseClick(Form->windowHandle(), AButton, {},
+                          AGrid->viewport()->mapTo(Form.get(), at));
     }
     void Focus(const char *AGrid, int ARow)
     {
@@ -134,6 +148,70 @@ private slots:
         w.Command("pmDay", "试听");
         QCOMPARE(f.Playback()->Player().Mode(), TAudioPlayer::TMode::Playing);
         QCOMPARE(f.Playback()->AllTime(), QStringLiteral("00:00:03"));
+    }
+
+    // A command acts on the row the user pointed at with the right click,
+    // whatever row was clicked before; a right click on empty space, or a
+    // row that has left the grid, leaves nothing for it to act on.
+    void pointedRowCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("rightClicked");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList both{"a/已启用", "b/已启用"};
+        QTest::newRow("禁用 the pointed row") << "禁用" << 1 << QStringList{"a/已启用", "b/已禁用"};
+        QTest::newRow("删除 the pointed row") << "删除" << 1 << QStringList{"a/已启用"};
+        QTest::newRow("禁用 on empty space") << "禁用" << -1 << both;
+        QTest::newRow("删除 on empty space") << "删除" << -1 << both;
+        QTest::newRow("启用 on empty space") << "启用" << -1 << both;
+    }
+    void pointedRowCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, rightClicked);
+        QFETCH(QStringList, expected);
+        TWindow w;
+        w.Add(cPlanTypeDay, "a", cStatusEnabled, "08:00:00");
+        w.Add(cPlanTypeDay, "b", cStatusEnabled, "09:00:00");
+        w.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Form.get()));
+        w.Form->findChild<QTabWidget *>("pgcPlan")->setCurrentWidget(
+            Control<QWidget>(w.Form.get(), "tbshtDay"));
+        TGridView *grid = w.Grid("vstDay");
+        w.Click(grid, Qt::LeftButton, 0);
+        QCOMPARE(grid->FocusedRow(), 0);
+        w.Click(grid, Qt::RightButton, rightClicked);
+        QVERIFY(Control<QMenu>(w.Form.get(), "pmDay")->isVisible());
+        w.Command("pmDay", command);
+        Control<QMenu>(w.Form.get(), "pmDay")->hide();
+        QCOMPARE(w.Names("vstDay"), expected);
+        QCOMPARE(w.Boxes.Seen.size(), 0);
+    }
+
+    // "停止所选计划" stops the playing-list row that was right-clicked; once
+    // that row has left the list no other row is focused in its place.
+    void stopPointedPlayingRow()
+    {
+        TWindow w;
+        w.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Form.get()));
+        TfrmMain &f = *w.Form;
+        for (const char *name : {"a", "b", "c"})
+            f.Schedule()->AddToPlayingList(
+                TPlan{"", cPlanTypeDay, cStatusEnabled, name, "x", "07:00:00", "07:30:00",
+                      QStringLiteral(TPM_TEST_DATA_DIR "/tone_10s.mp3"), cNoLimit, cNoLimit});
+        f.Playback()->tmrCheckPlayingTimer();
+        TGridView *grid = w.Grid("vstPlaying");
+        QCOMPARE(w.Names("vstPlaying"), (QStringList{"a/正在播放", "b/等待播放", "c/等待播放"}));
+
+        w.Click(grid, Qt::RightButton, 1);
+        w.Command("pmPlaying", "停止所选计划");
+        Control<QMenu>(w.Form.get(), "pmPlaying")->hide();
+        QCOMPARE(w.Names("vstPlaying"), (QStringList{"a/正在播放", "c/等待播放"}));
+        QCOMPARE(grid->FocusedRow(), -1);
+        // Nothing focused: the same command again stops nothing.
+        w.Command("pmPlaying", "停止所选计划");
+        QCOMPARE(w.Names("vstPlaying"), (QStringList{"a/正在播放", "c/等待播放"}));
     }
 
     void deleteAll_data()

@@ -3,6 +3,7 @@
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QTest>
 
@@ -100,31 +101,148 @@ private slots:
         }
     }
 
-    // Left and middle clicks focus the row; a right click leaves the focus.
+    // Every click focuses and selects the row it lands on, past the last
+    // column too; a right click does so before its menu opens, and on empty
+    // space it leaves no row focused.
+    void rowClicks_data()
+    {
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<int>("focusedAtMenu");
+        const int left = Qt::LeftButton, right = Qt::RightButton, middle = Qt::MiddleButton;
+        QTest::newRow("left click") << QList<int>{left} << QStringList{"1"} << 1 << -2;
+        QTest::newRow("middle click") << QList<int>{middle} << QStringList{"2"} << 2 << -2;
+        QTest::newRow("left, then right on another row")
+            << QList<int>{left, right} << QStringList{"1", "2"} << 2 << 2;
+        QTest::newRow("left, then right on empty space")
+            << QList<int>{left, right} << QStringList{"1", "empty"} << -1 << -1;
+        QTest::newRow("left past the last column")
+            << QList<int>{left} << QStringList{"2 past"} << 2 << -2;
+        QTest::newRow("right past the last column")
+            << QList<int>{left, right} << QStringList{"0", "1 past"} << 1 << 1;
+    }
     void rowClicks()
     {
+        QFETCH(QList<int>, buttons);
+        QFETCH(QStringList, places);
+        QFETCH(int, focused);
+        QFETCH(int, focusedAtMenu);
         TViewFixture f;
+        int atMenu = -2;
+        QObject::connect(&f.View, &QWidget::customContextMenuRequested, &f.View,
+                         [&] { atMenu = f.View.FocusedRow(); });
         QCOMPARE(f.View.FocusedRow(), -1);
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QString place = places[i];
+            QPoint at;
+            if (place == "empty") {
+                at = QPoint(20, f.RowPoint(2).y() + 60);
+            } else {
+                at = f.RowPoint(place.section(' ', 0, 0).toInt());
+                if (place.endsWith("past"))
+                    at.setX(f.View.header()->length() + 40);
+            }
+            // Through the window, as the system delivers it: a right press
+            // also brings the context-menu event.
+            QTest::mouseClick(f.View.windowHandle(), Qt::MouseButton(buttons[i]), {},
+                              f.View.viewport()->mapTo(&f.View, at));
+        }
+        QCOMPARE(f.View.FocusedRow(), focused);
+        const QModelIndexList selected = f.View.selectionModel()->selectedRows();
+        QCOMPARE(selected.isEmpty() ? -1 : selected.first().row(), focused);
+        QCOMPARE(atMenu, focusedAtMenu);
+    }
+
+    // Sorting keeps the focus on the same row's data; a row that leaves the
+    // grid or a refill leaves no row focused, and no neighbour inherits it.
+    void focusWhenRowsChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("focusBefore");
+        QTest::addColumn<int>("focusAfter");
+        QTest::newRow("sort") << "sort" << 2 << -3;
+        QTest::newRow("the focused row leaves") << "delete 1" << 1 << -1;
+        QTest::newRow("the first row leaves while focused") << "delete 0" << 0 << -1;
+        QTest::newRow("another row leaves") << "delete 0" << 2 << 1;
+        QTest::newRow("refill") << "refill" << 1 << -1;
+    }
+    void focusWhenRowsChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, focusBefore);
+        QFETCH(int, focusAfter);
+        TViewFixture f;
+        QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {}, f.RowPoint(focusBefore));
+        const PGridData focused = f.Adapter.GetNodeOnRow(focusBefore);
+        if (change == "sort") {
+            f.View.Model()->HeaderClick(2, Qt::LeftButton);
+        } else if (change.startsWith("delete")) {
+            f.Adapter.DeleteRow(change.section(' ', 1).toInt());
+        } else {
+            f.Adapter.BeginUpdate();
+            f.Adapter.Clear();
+            f.Adapter.AddRow(2);
+            f.Adapter.EndUpdate();
+        }
+        if (focusAfter == -3) {
+            QCOMPARE(f.Adapter.GetNodeOnRow(f.View.FocusedRow()), focused);
+            return;
+        }
+        QCOMPARE(f.View.FocusedRow(), focusAfter);
+        if (focusAfter >= 0)
+            QCOMPARE(f.Adapter.GetNodeOnRow(focusAfter), focused);
+        else
+            QVERIFY(f.View.selectionModel()->selectedRows().isEmpty());
+    }
+
+    // Enter, F2 and Delete reach the grid's handlers; the menu key and
+    // Shift+F10 open the menu at the focused row.
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "edit";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit";
+        QTest::newRow("F2") << int(Qt::Key_F2) << int(Qt::NoModifier) << "edit";
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "delete";
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "menu";
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << "menu";
+        QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << "";
+        QTest::newRow("F10 alone") << int(Qt::Key_F10) << int(Qt::NoModifier) << "";
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        TViewFixture f;
+        QStringList seen;
+        f.View.OnEditKey = [&](TGridView *) { seen << "edit"; };
+        f.View.OnDeleteKey = [&](TGridView *) { seen << "delete"; };
+        QPoint menuAt(-1, -1);
+        QObject::connect(&f.View, &QWidget::customContextMenuRequested, &f.View,
+                         [&](const QPoint &APos) {
+                             seen << "menu";
+                             menuAt = APos;
+                         });
         QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {}, f.RowPoint(1));
+        f.View.setFocus();
+        if (key == Qt::Key_Menu) {
+            // The menu key reaches a widget as a context-menu event.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+            QCoreApplication::sendEvent(&f.View, &event);
+        } else {
+            QTest::keyClick(&f.View, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        QCOMPARE(seen.join(','), expected);
+        if (expected == "menu") {
+            const QRect row = f.View.visualRect(f.View.Model()->index(1, 0));
+            QVERIFY2(row.top() <= menuAt.y() && menuAt.y() <= row.bottom(),
+                     "the menu opens at the focused row");
+        }
         QCOMPARE(f.View.FocusedRow(), 1);
-        QTest::mouseClick(f.View.viewport(), Qt::RightButton, {}, f.RowPoint(2));
-        QCOMPARE(f.View.FocusedRow(), 1);
-        QCOMPARE(f.View.selectionModel()->selectedRows().value(0).row(), 1);
-        QTest::mouseClick(f.View.viewport(), Qt::MiddleButton, {}, f.RowPoint(2));
-        QCOMPARE(f.View.FocusedRow(), 2);
-
-        // Sorting keeps the focus on the same row's data.
-        const PGridData focused = f.Adapter.GetNodeOnRow(2);
-        f.View.Model()->HeaderClick(2, Qt::LeftButton);
-        QCOMPARE(f.Adapter.GetNodeOnRow(f.View.FocusedRow()), focused);
-
-        // A refill leaves no row focused.
-        f.Adapter.BeginUpdate();
-        f.Adapter.Clear();
-        f.Adapter.AddRow(2);
-        f.Adapter.EndUpdate();
-        QCOMPARE(f.View.FocusedRow(), -1);
-        QVERIFY(f.View.selectionModel()->selectedRows().isEmpty());
     }
 
     // Rows held back are fetched as the view is scrolled to the end, and
@@ -176,6 +294,12 @@ private slots:
         QTRY_COMPARE(f.View.HotRow(), 2);
         QVERIFY(!f.View.RowColorAt(0).isValid());
         QCOMPARE(f.View.RowColorAt(2), hot);
+        // Past the last column the row stays hot; onto the header it is not.
+        QTest::mouseMove(f.View.viewport(),
+                         QPoint(f.View.header()->length() + 40, f.RowPoint(1).y()));
+        QTRY_COMPARE(f.View.HotRow(), 1);
+        QTest::mouseMove(f.View.header()->viewport(), f.HeaderPoint(2));
+        QTRY_COMPARE(f.View.HotRow(), -1);
     }
 };
 
