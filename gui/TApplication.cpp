@@ -4,19 +4,39 @@
 #include "gui/MyHelper.h"
 #include "platform/Exceptions.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("TimingPlayMusic"));
-    setApplicationDisplayName(cProductTitle);
+    // No display name: Qt would add it to every window and box title, and
+    // each title is the window's own.
     setQuitOnLastWindowClosed(true);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // One fixed light palette, whatever the desktop's theme.
     QPalette palette = style()->standardPalette();
     setPalette(palette);
+    LoadQtTranslations();
+}
+
+void TApplication::LoadQtTranslations()
+{
+    // Qt's own texts (the buttons of a box, the file dialog, the menu of an
+    // edit box) in Chinese like the rest of the program, whatever the
+    // system's language. Without the translation files they stay English.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *translator = new QTranslator(this);
+    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)

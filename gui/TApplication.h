@@ -11,4 +11,7 @@ class TApplication : public QApplication
 public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
+
+private:
+    void LoadQtTranslations();
 };

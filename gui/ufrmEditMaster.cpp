@@ -12,15 +12,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -144,14 +147,42 @@ void TfrmEditMaster::cbbBeginHourChange()
     ComputePlanLong();
 }
 
+namespace {
+
+// The folder a music file was last chosen from, for every editor of the run.
+QString &LastMusicFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Where the file dialog opens: the folder last used, else the folder of the
+// file in the box, else the user's music or home folder.
+QString MusicStartFolder(const QString &ACurrentFile)
+{
+    if (!LastMusicFolder().isEmpty() && QFileInfo(LastMusicFolder()).isDir())
+        return LastMusicFolder();
+    const QFileInfo current(ACurrentFile);
+    if (!ACurrentFile.isEmpty() && current.absoluteDir().exists())
+        return current.absolutePath();
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return QFileInfo(music).isDir() ? music : QDir::homePath();
+}
+
+} // namespace
+
 void TfrmEditMaster::btnSelectFileClick()
 {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("dlgSelectFile"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(cFilterMp3);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        ui->edtMusicUrl->setText(dialog.selectedFiles().first());
+    dialog.setDirectory(MusicStartFolder(ui->edtMusicUrl->text()));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString file = dialog.selectedFiles().first();
+        ui->edtMusicUrl->setText(file);
+        LastMusicFolder() = QFileInfo(file).absolutePath();
+    }
 }
 
 void TfrmEditMaster::DragFiles(const QList<QUrl> &AUrls)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config make clang-format git
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
   libsdl2-mixer-dev libmpg123-dev
   fonts-noto-cjk

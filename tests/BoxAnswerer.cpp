@@ -22,6 +22,9 @@ void TBoxAnswerer::Poll()
     seen.Text = box->text();
     seen.Icon = box->icon();
     seen.Buttons = box->standardButtons();
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (QAbstractButton *button = box->button(QMessageBox::StandardButton(bit)))
+            seen.ButtonTexts << button->text();
     if (auto *def = box->defaultButton())
         seen.Default = box->standardButton(def);
     Seen << seen;

@@ -14,6 +14,8 @@ struct TSeenBox
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons Buttons;
     QMessageBox::StandardButton Default = QMessageBox::NoButton;
+    // The buttons' texts, in the order of the standard buttons.
+    QStringList ButtonTexts;
 };
 
 // Answers every modal message box that opens, with the queued answers in

@@ -375,11 +375,16 @@ private slots:
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        QStringList folders, texts;
         for (const bool accept : {true, false}) {
             QTimer::singleShot(0, [&] {
                 QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dialog->nameFilters().first().contains("*.MP3"));
+                folders << dialog->directory().absolutePath();
+                texts << dialog->labelText(QFileDialog::Accept)
+                      << dialog->labelText(QFileDialog::LookIn)
+                      << dialog->labelText(QFileDialog::Reject);
                 if (accept) {
                     dialog->selectFile(chosen);
                     QMetaObject::invokeMethod(dialog, "accept");
@@ -390,6 +395,14 @@ private slots:
             QTest::mouseClick(Control<QPushButton>(editor, "btnSelectFile"), Qt::LeftButton);
             QCOMPARE(Control<QLineEdit>(editor, "edtMusicUrl")->text(), chosen);
         }
+        // Opened again, the dialog starts in the folder the file came from,
+        // not in the working folder; its own texts are Chinese.
+        QCOMPARE(folders.size(), 2);
+        QVERIFY(folders[0] != w.Folder.Path());
+        QCOMPARE(folders[1], QDir(w.Folder.Path()).absolutePath());
+        QVERIFY2(texts[0].contains("打开") && texts[1].contains("查找范围") &&
+                     texts[2].contains("取消"),
+                 qPrintable(texts.join('|')));
     }
 
     void playDates_data()

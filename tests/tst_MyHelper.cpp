@@ -158,6 +158,10 @@ private slots:
         QCOMPARE(box.Buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.Default, QMessageBox::Yes);
         QCOMPARE(box.Text, QStringLiteral("删除？\n\n确定"));
+        // The buttons read as the text asks: 【是】 and 【否】.
+        QCOMPARE(box.ButtonTexts.size(), 2);
+        QVERIFY2(box.ButtonTexts[0].startsWith("是") && box.ButtonTexts[1].startsWith("否"),
+                 qPrintable(box.ButtonTexts.join('|')));
     }
 
     void plainBoxes_data()
@@ -188,6 +192,7 @@ private slots:
         QCOMPARE(int(answerer.Seen[0].Icon), icon);
         QCOMPARE(answerer.Seen[0].Buttons, QMessageBox::Ok);
         QCOMPARE(answerer.Seen[0].Text, text);
+        QCOMPARE(answerer.Seen[0].ButtonTexts, QStringList{"确定"});
     }
 
     void fillers_data()
