@@ -71,7 +71,12 @@ TfrmMain::TfrmMain(const TAppContext &AContext, QWidget *AParent)
     });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // A change still waiting to be written (the session ended, say).
+    if (tmrSaveLayout && tmrSaveLayout->isActive())
+        SaveLayout();
+}
 
 void TfrmMain::CreateControls()
 {
@@ -185,6 +190,7 @@ void TfrmMain::FormCreate()
     InitHolidayGrid();
     InitLogGrid(ui->vstLog, FVSTLog);
     LoadChannelVolume();
+    RestoreColumnWidths();
 }
 
 void TfrmMain::CreateEngine()
@@ -248,6 +254,7 @@ void TfrmMain::FormShow()
         RunGuarded(step);
     ui->pgcPlan->setCurrentIndex(0);
     GetSetting();
+    RestoreSplitters();
 }
 
 void TfrmMain::GetSetting()
@@ -337,8 +344,11 @@ void TfrmMain::closeEvent(QCloseEvent *AEvent)
 {
     bool canClose = true;
     RunGuarded([&] { FormCloseQuery(canClose); });
-    if (canClose)
+    if (canClose) {
+        if (tmrSaveLayout && tmrSaveLayout->isActive())
+            SaveLayout();
         AEvent->accept();
-    else
+    } else {
         AEvent->ignore();
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -189,6 +190,14 @@ private:
     // The run log (ufrmMainLog.cpp)
     void SetupLog();
 
+    // Volumes and layout kept between starts (ufrmMainLayout.cpp)
+    QList<TGridView *> LayoutGrids() const;
+    QHash<QString, QString> CurrentLayout() const;
+    void RestoreColumnWidths();
+    void RestoreSplitters();
+    void LayoutChanged();
+    void SaveLayout();
+
     std::unique_ptr<Ui::TfrmMain> ui;
     // Made in code: it takes its first text when it is made.
     TClockPanel *pnlTime = nullptr;
@@ -209,6 +218,10 @@ private:
     QTimer *tmrCheckPlaying = nullptr;
     QTimer *tmrMusicPlayTime = nullptr;
     QTimer *tmrShutdown = nullptr;
+    // Made at the first change of layout or volume.
+    QTimer *tmrSaveLayout = nullptr;
+    // The layout and volume entries as the file holds them.
+    QHash<QString, QString> FSavedLayout;
 
     // The grids' adapters
     std::vector<std::unique_ptr<TVirtualTreeAdapter>> FAdapters;

@@ -68,21 +68,12 @@ void TfrmMain::mniStopThisPlanClick(QAction *)
     FPlayback->StopThisPlan(ui->vstPlaying->FocusedRow());
 }
 
-void TfrmMain::LoadChannelVolume()
-{
-    // Showing the volume does not set it again.
-    const quint32 volume = FPlayback->Player().WaveOutGetVolume();
-    const QSignalBlocker left(ui->trckbrLeft);
-    const QSignalBlocker right(ui->trckbrRight);
-    ui->trckbrLeft->setValue(int((volume >> 8) & 0xFF));
-    ui->trckbrRight->setValue(int((volume >> 24) & 0xFF));
-}
-
 void TfrmMain::trckbrLeftChange()
 {
     TAudioPlayer &player = FPlayback->Player();
     const quint32 volume = player.WaveOutGetVolume();
     player.WaveOutSetVolume((volume & 0xFFFF0000u) | (quint32(ui->trckbrLeft->value()) * 256u));
+    LayoutChanged();
 }
 
 void TfrmMain::trckbrRightChange()
@@ -91,4 +82,5 @@ void TfrmMain::trckbrRightChange()
     const quint32 volume = player.WaveOutGetVolume();
     player.WaveOutSetVolume((volume & 0x0000FFFFu) |
                             ((quint32(ui->trckbrRight->value()) * 256u) << 16));
+    LayoutChanged();
 }

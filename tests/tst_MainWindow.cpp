@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -322,6 +323,80 @@ private slots:
         QCOMPARE(player.WaveOutGetVolume(), 0xFFFF8000u);
         right->setValue(0);
         QCOMPARE(player.WaveOutGetVolume(), 0x00008000u);
+    }
+
+    // The volumes, a column's width and the log pane's height set by the
+    // user come back at the next start; entries that are no numbers, or
+    // out of range, are left alone and the defaults are used.
+    void keptAcrossRestart_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("nameWidth");
+        QTest::newRow("changed by the user") << QByteArray() << true << 100 << 30 << 222;
+        QTest::newRow("written by hand")
+            << QByteArray("[Main]\r\nVolumeLeft=7\r\nVolumeRight=0\r\n[Layout]\r\n"
+                          "Columns_vstDay=70,80,120,80,333,100,100,100,270,125,125\r\n")
+            << false << 7 << 0 << 333;
+        QTest::newRow("damaged entries")
+            << QByteArray("[Main]\r\nVolumeLeft=loud\r\nVolumeRight=256\r\n[Layout]\r\n"
+                          "Columns_vstDay=1,2\r\nSplitter_spltr2=-5,x\r\n")
+            << false << 255 << 255 << 150;
+    }
+    void keptAcrossRestart()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, change);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(int, nameWidth);
+        TProgramFolder folder;
+        if (!config.isEmpty())
+            folder.WriteConfig(config);
+        int logHeight = 0;
+        {
+            TfrmMain frm(folder.Context());
+            frm.resize(1000, 700);
+            frm.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frm));
+            if (change) {
+                Control<QSlider>(&frm, "trckbrLeft")->setValue(left);
+                Control<QSlider>(&frm, "trckbrRight")->setValue(right);
+                Control<TGridView>(&frm, "vstDay")
+                    ->header()
+                    ->resizeSection(PlanCell::PlanName, nameWidth);
+                // Drag the handle between the plans and the log 40 px up.
+                auto *splitter = Control<QSplitter>(&frm, "spltr2");
+                const int before = splitter->sizes().value(1);
+                QWidget *handle = splitter->handle(1);
+                const QPoint middle = handle->rect().center();
+                QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+                QTest::mouseMove(handle, middle - QPoint(0, 40));
+                QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 40));
+                QCOMPARE(splitter->sizes().value(1), before + 40);
+            }
+            logHeight = Control<QSplitter>(&frm, "spltr2")->sizes().value(1);
+            TBoxAnswerer answerer;
+            answerer.Queue(QMessageBox::Yes);
+            QVERIFY(frm.close());
+        }
+        TfrmMain frm(folder.Context());
+        frm.resize(1100, 760);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QCOMPARE(Control<QSlider>(&frm, "trckbrLeft")->value(), left);
+        QCOMPARE(Control<QSlider>(&frm, "trckbrRight")->value(), right);
+        const quint32 volume = frm.Playback()->Player().WaveOutGetVolume();
+        QCOMPARE(int((volume >> 8) & 0xFF), left);
+        QCOMPARE(int((volume >> 24) & 0xFF), right);
+        QCOMPARE(Control<TGridView>(&frm, "vstDay")->header()->sectionSize(PlanCell::PlanName),
+                 nameWidth);
+        // The log pane keeps its height in a taller window.
+        QCOMPARE(Control<QSplitter>(&frm, "spltr2")->sizes().value(1), logHeight);
+        if (change)
+            QVERIFY(QFile(folder.ConfigFile()).exists());
     }
 
     // At show the grids come from the database: plans by kind, holidays,
