@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -237,4 +239,45 @@ void SelectComboText(QComboBox *ACombo, const QString &AText)
             return;
         }
     }
+}
+
+QWidget *SetReadingTabOrder(QWidget *AWindow)
+{
+    struct TPlaced
+    {
+        QWidget *Widget;
+        QRect Rect;
+    };
+    QList<TPlaced> placed;
+    // A control's own parts (the text box inside a date box) go with it.
+    auto inControl = [AWindow](const QWidget *AWidget) {
+        for (const QWidget *up = AWidget->parentWidget(); up && up != AWindow;
+             up = up->parentWidget())
+            if (up->focusPolicy() & Qt::TabFocus)
+                return true;
+        return false;
+    };
+    for (QWidget *child : AWindow->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(AWindow) &&
+            !inControl(child))
+            placed.push_back({child, QRect(child->mapTo(AWindow, QPoint(0, 0)), child->size())});
+    }
+    std::sort(placed.begin(), placed.end(), [](const TPlaced &A, const TPlaced &B) {
+        return A.Rect.center().y() < B.Rect.center().y();
+    });
+    // Controls whose middles lie within a few pixels of the line's first
+    // one share its line.
+    constexpr int cLineSlack = 12;
+    for (qsizetype start = 0; start < placed.size();) {
+        qsizetype end = start + 1;
+        while (end < placed.size() &&
+               placed[end].Rect.center().y() - placed[start].Rect.center().y() <= cLineSlack)
+            ++end;
+        std::sort(placed.begin() + start, placed.begin() + end,
+                  [](const TPlaced &A, const TPlaced &B) { return A.Rect.x() < B.Rect.x(); });
+        start = end;
+    }
+    for (qsizetype i = 1; i < placed.size(); ++i)
+        QWidget::setTabOrder(placed[i - 1].Widget, placed[i].Widget);
+    return placed.isEmpty() ? nullptr : placed.first().Widget;
 }

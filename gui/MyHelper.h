@@ -70,5 +70,10 @@ void FillSeconds(QComboBox *ACombo);
 // list's change signals do not fire.
 void SelectComboText(QComboBox *ACombo, const QString &AText);
 
+// Makes the Tab key go through AWindow's controls in reading order (line by
+// line from the top, each line from the left) and returns the first, or
+// nullptr when it has none that takes the focus.
+QWidget *SetReadingTabOrder(QWidget *AWindow);
+
 // CR LF and CR as line breaks for display.
 QString DisplayText(const QString &AText);

@@ -37,6 +37,13 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
 
 TfrmEditHoliday::~TfrmEditHoliday() = default;
 
+void TfrmEditHoliday::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (QWidget *first = SetReadingTabOrder(this))
+        first->setFocus(Qt::TabFocusReason);
+}
+
 void TfrmEditHoliday::SetOkCaption(const QString &ACaption)
 {
     ui->btnOk->setText(ACaption);

@@ -40,6 +40,9 @@ public:
     QString FBeginDate;
     QString FEndDate;
 
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
 private:
     bool GetContent();
     bool IsHolidayExists(const QString &AHolidayName);

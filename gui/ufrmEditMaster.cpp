@@ -206,6 +206,11 @@ void TfrmEditMaster::showEvent(QShowEvent *AEvent)
     for (QWidget *child : findChildren<QWidget *>())
         child->setAcceptDrops(false);
     QDialog::showEvent(AEvent);
+    // The kind's own fields are made after the common ones: Tab follows the
+    // window's lines, and the editor opens in its first field.
+    if (QWidget *first = SetReadingTabOrder(this))
+        first->setFocus(Qt::TabFocusReason);
+    FWarnedMusicUrl.clear();
 }
 
 void TfrmEditMaster::dragEnterEvent(QDragEnterEvent *AEvent)
@@ -275,6 +280,19 @@ bool TfrmEditMaster::GetContentMaster()
     return true;
 }
 
+bool TfrmEditMaster::ConfirmMusicFile()
+{
+    // A file that cannot play now is saved only when the user confirms it
+    // with a second press (a USB stick may not be plugged in yet).
+    const QString warning = MusicFileWarning(FMusicUrl);
+    if (warning.isEmpty() || FWarnedMusicUrl == FMusicUrl)
+        return true;
+    FWarnedMusicUrl = FMusicUrl;
+    ui->lblMsg->setText(warning.arg(ui->btnOK->text()));
+    ui->edtMusicUrl->setFocus();
+    return false;
+}
+
 bool TfrmEditMaster::IsExists(const QString &APlanType, const QString &APlanName)
 {
     return FSchedule->Store().Plans.IsExists(APlanName, APlanType);
@@ -309,4 +327,22 @@ bool TfrmEditMaster::EditPlan(const QString &APlanType, TVirtualTreeAdapter *AFV
     ShowInfo(cMsgChanged);
     FSchedule->GetPlanList(AFVST, APlanType);
     return true;
+}
+
+QString MusicFileWarning(const QString &AFile)
+{
+    const QFileInfo info(AFile);
+    if (!info.isFile())
+        return cMsgMusicMissing;
+    if (info.suffix().compare(cMp3Extension.mid(1), Qt::CaseInsensitive) != 0)
+        return cMsgMusicNotMp3;
+    // An ID3 tag, or the sync bits of an MPEG audio frame.
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray head = file.read(3);
+    const bool tagged = head.startsWith("ID3");
+    const bool framed =
+        head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
+    return tagged || framed ? QString() : cMsgMusicNotMp3;
 }

@@ -29,6 +29,10 @@ inline const QString cMsgNoPlanName = QStringLiteral("提示: 请填写计划名
 inline const QString cMsgNoWeekday = QStringLiteral("提示: 请至少选择一天！");
 inline const QString cMsgChanged = QStringLiteral("修改成功！");
 inline const QString cMsgChangeFailed = QStringLiteral("修改失败！");
+inline const QString cMsgMusicMissing =
+    QStringLiteral("提示: 找不到此音乐文件！再点【%1】仍然保存。");
+inline const QString cMsgMusicNotMp3 =
+    QStringLiteral("提示: 此文件不是mp3音乐！再点【%1】仍然保存。");
 inline const QString cPlanLongPrefix = QStringLiteral("持续时长: ");
 inline const QString cPlanLongInvalid =
     QStringLiteral("持续时长:【结束时间】必须大于【开始时间】！");
@@ -87,6 +91,9 @@ protected:
     std::unique_ptr<Ui::TfrmEditMaster> ui;
 
     void FormCreate();
+    // False, with a warning in the message line, the first time OK is
+    // pressed with a music file that is missing or no MP3.
+    bool ConfirmMusicFile();
     void showEvent(QShowEvent *AEvent) override;
     // The kind's own OK handling after the frame's.
     virtual void OkPressed() = 0;
@@ -100,7 +107,14 @@ private:
     bool ReadTimes(QTime &ABegin, QTime &AEnd);
 
     QTimer *tmrAutoCleanMsg = nullptr;
+    // The music file the user was last warned about: pressing OK again with
+    // it saves it all the same.
+    QString FWarnedMusicUrl;
 };
+
+// Why AFile may not play: missing, not an MP3 by its name or its first
+// bytes; empty when it looks playable.
+QString MusicFileWarning(const QString &AFile);
 
 // The frame of every secondary window: a fixed size (from its .ui), a
 // system menu with a close box (and a minimise box where asked), not modal.

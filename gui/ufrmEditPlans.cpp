@@ -95,7 +95,7 @@ void TfrmEditPlan::OkPressed()
 {
     if (!GetContent())
         return;
-    if (!GetContentMaster())
+    if (!GetContentMaster() || !ConfirmMusicFile())
         return;
     if (ui->btnOK->text() == cBtnAdd) {
         if (AddPlan(FKindPlanType, FVST))

@@ -13,10 +13,13 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,6 +65,15 @@ struct TWindow
     int PlanCount() const
     {
         return Store().Database.Query(TSql().Add("select ID from tb_Plan"))->RowCount();
+    }
+    // A real MP3 under the program folder (its folders made as needed).
+    QString Music(const QString &AName = "m.mp3") const
+    {
+        const QString path = Folder.Path() + '/' + AName;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QFile::exists(path))
+            QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), path);
+        return path;
     }
 };
 
@@ -178,7 +190,7 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("rangeDays"); // -1 no range, else end = begin + days
         QTest::addColumn<QString>("message");
-        const QString m = "/m/bell.mp3";
+        const QString m = "bell"; // a real file, made by the test
         QTest::newRow("blank name") << "day"
                                     << "   " << true << ""
                                     << "08:00:00"
@@ -232,7 +244,8 @@ private slots:
         Control<QLineEdit>(editor, "edtPlanName")->setText(name);
         if (kind == "week" && weekday)
             WeekdayBoxes(w.Form->EditWeek())[2]->setChecked(true);
-        Control<QLineEdit>(editor, "edtMusicUrl")->setText(music);
+        Control<QLineEdit>(editor, "edtMusicUrl")
+            ->setText(music == "bell" ? w.Music("m/bell.mp3") : music);
         SetTimes(editor, begin, end);
         if (rangeDays != -2 && rangeDays < 0) {
             Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
@@ -251,6 +264,116 @@ private slots:
             QCOMPARE(stored.LimitBegin, QStringLiteral("2017-06-10"));
             QCOMPARE(stored.LimitEnd, QStringLiteral("2017-06-10"));
         }
+    }
+
+    // A music file that cannot play now is warned about at the first OK and
+    // saved at the second; a playable one is saved at once.
+    void musicFileWarning_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // empty: the test tone
+        QTest::addColumn<QString>("warning");
+        const QString missing = "提示: 找不到此音乐文件！再点【添加】仍然保存。";
+        const QString notMp3 = "提示: 此文件不是mp3音乐！再点【添加】仍然保存。";
+        QTest::newRow("missing") << "" << QByteArray() << missing;
+        QTest::newRow("a folder") << "folder.mp3/" << QByteArray() << missing;
+        QTest::newRow("other extension") << "bell.wav" << QByteArray() << notMp3;
+        QTest::newRow("text named mp3") << "notes.MP3" << QByteArray("just text") << notMp3;
+        QTest::newRow("mp3 in capitals") << "铃声 1.MP3" << QByteArray() << "";
+    }
+    void musicFileWarning()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, warning);
+        TWindow w;
+        QString path = w.Folder.Path() + "/usb/missing.mp3";
+        if (file.endsWith('/')) {
+            path = w.Folder.Path() + '/' + file.chopped(1);
+            QVERIFY(QDir().mkpath(path));
+        } else if (!file.isEmpty()) {
+            path = w.Music(file);
+            if (!content.isEmpty()) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(content);
+            }
+        }
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command("pmDay", "添加");
+        Control<QLineEdit>(editor, "edtPlanName")->setText("bell");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText(path);
+        SetTimes(editor, "08:00:00", "08:01:00");
+        QPushButton *ok = Control<QPushButton>(editor, "btnOK");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        if (!warning.isEmpty()) {
+            QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), warning);
+            QCOMPARE(w.PlanCount(), 0);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
+        QCOMPARE(StoredPlans().value(0).Music, path);
+    }
+
+    // From the keyboard alone: each editor opens in its first field, Tab
+    // follows the window's lines, dates read as everywhere else, and Esc
+    // closes it.
+    void keyboard_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("order"); // in this order among the Tab stops
+        const QStringList files{"edtMusicUrl", "btnSelectFile", "cbbBeginHour", "cbbEndSecond"};
+        // The range's date boxes take the focus only once the box is ticked;
+        // a one-time plan has no range.
+        const QStringList range{"chkLimitDate", "btnOK", "btnCancel"};
+        const QStringList buttons{"btnOK", "btnCancel"};
+        QTest::newRow("once") << "pmOnce" << QStringList{"edtPlanName", "deDate"} + files + buttons;
+        QTest::newRow("day") << "pmDay" << QStringList{"edtPlanName"} + files + range;
+        QTest::newRow("week") << "pmWeek"
+                              << QStringList{"edtPlanName", "chk1", "chk7"} + files + range;
+        QTest::newRow("month") << "pmMonth" << QStringList{"edtPlanName", "cbbDay"} + files + range;
+        QTest::newRow("holiday") << "pmHoliday"
+                                 << QStringList{"edtHolidayName", "deBeginDate", "deEndDate",
+                                                "btnOk", "btnCancel"};
+    }
+    void keyboard()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, order);
+        TWindow w;
+        QDialog *editor = menu == "pmOnce"    ? static_cast<QDialog *>(w.Form->EditOnce())
+                          : menu == "pmDay"   ? static_cast<QDialog *>(w.Form->EditDay())
+                          : menu == "pmWeek"  ? static_cast<QDialog *>(w.Form->EditWeek())
+                          : menu == "pmMonth" ? static_cast<QDialog *>(w.Form->EditMonth())
+                                              : static_cast<QDialog *>(w.Form->EditHoliday());
+        w.Command(menu.toLatin1().constData(), "添加");
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QCOMPARE(editor->focusWidget()->objectName(), order.first());
+        // Walk the Tab chain once round.
+        QStringList stops;
+        for (int i = 0; i < 60; ++i) {
+            QWidget *at = editor->focusWidget();
+            while (at && at->objectName().isEmpty())
+                at = at->parentWidget();
+            const QString name = at ? at->objectName() : QString();
+            if (!stops.isEmpty() && name == stops.first())
+                break;
+            if (stops.isEmpty() || stops.last() != name)
+                stops << name;
+            QTest::keyClick(editor->focusWidget(), Qt::Key_Tab);
+        }
+        qsizetype last = -1;
+        for (const QString &name : order) {
+            const qsizetype at = stops.indexOf(name);
+            QVERIFY2(at > last, qPrintable(name + " in " + stops.join(',')));
+            last = at;
+        }
+        for (QDateEdit *date : editor->findChildren<QDateEdit *>()) {
+            QCOMPARE(date->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+            QCOMPARE(date->text(), date->date().toString("yyyy-MM-dd"));
+        }
+        QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
     }
 
     void durationLabel_data()
@@ -342,7 +465,7 @@ private slots:
         w.Command("pmDay", "添加");
         QVERIFY(QTest::qWaitForWindowActive(editor));
         Control<QLineEdit>(editor, "edtPlanName")->setText("by enter");
-        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText(w.Music());
         SetTimes(editor, "08:00:00", "08:01:00");
         Control<QPushButton>(editor, "btnCancel")->setFocus();
         QTest::keyClick(Control<QPushButton>(editor, "btnCancel"), Qt::Key_Return);
@@ -459,7 +582,7 @@ private slots:
         }
         w.Command(menu, "添加");
         Control<QLineEdit>(editor, "edtPlanName")->setText("Tom's plan");
-        Control<QLineEdit>(editor, "edtMusicUrl")->setText("  /音乐/a b.mp3 ");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText("  " + w.Music("音乐/a b.mp3") + " ");
         SetTimes(editor, "08:00:00", "08:45:30");
         QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
@@ -467,7 +590,7 @@ private slots:
         QCOMPARE(stored.PlayDate, playDate);
         QCOMPARE(stored.Name, QStringLiteral("Tom's plan"));
         QCOMPARE(stored.Status, cStatusEnabled);
-        QCOMPARE(stored.Music, QStringLiteral("/音乐/a b.mp3"));
+        QCOMPARE(stored.Music, w.Music("音乐/a b.mp3"));
         QCOMPARE(stored.Begin, QStringLiteral("08:00:00"));
         QCOMPARE(stored.End, QStringLiteral("08:45:30"));
         QCOMPARE(stored.LimitBegin, cNoLimit);
@@ -511,7 +634,7 @@ private slots:
     {
         TWindow w;
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeWeek, "", "old", "周一", "08:00:00",
-                                            "09:00:00", "/m.mp3", "2017-05-01", "2017-05-31"}));
+                                            "09:00:00", w.Music(), "2017-05-01", "2017-05-31"}));
         QVERIFY(Store().Plans.SetPlanStatusById(cStatusDisabled, "1"));
         w.Form->GetPlanList(w.Form->Adapter("vstWeek"), cPlanTypeWeek);
         w.Focus("vstWeek", 0);
@@ -545,7 +668,7 @@ private slots:
         QVERIFY(!WeekdayBoxes(editor)[0]->isChecked());
         // A daily change leaves the name in place.
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "daily", "每天", "08:00:00",
-                                            "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
+                                            "09:00:00", w.Music(), cNoLimit, cNoLimit}));
         w.Form->GetPlanList(w.Form->Adapter("vstDay"), cPlanTypeDay);
         w.Focus("vstDay", 0);
         w.Command("pmDay", "修改");
@@ -564,7 +687,7 @@ private slots:
         TfrmEditDay *day = w.Form->EditDay();
         w.Command("pmDay", "添加");
         Control<QLineEdit>(day, "edtPlanName")->setText("Tom's bell");
-        Control<QLineEdit>(day, "edtMusicUrl")->setText("/m.mp3");
+        Control<QLineEdit>(day, "edtMusicUrl")->setText(w.Music());
         SetTimes(day, "08:00:00", "08:01:00");
         QTest::mouseClick(Control<QPushButton>(day, "btnOK"), Qt::LeftButton);
         QCOMPARE(Control<QLabel>(day, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
@@ -580,7 +703,7 @@ private slots:
         TfrmEditMonth *month = w.Form->EditMonth();
         w.Command("pmMonth", "添加");
         Control<QLineEdit>(month, "edtPlanName")->setText("Tom's bell");
-        Control<QLineEdit>(month, "edtMusicUrl")->setText("/m.mp3");
+        Control<QLineEdit>(month, "edtMusicUrl")->setText(w.Music());
         SetTimes(month, "08:00:00", "08:01:00");
         QTest::mouseClick(Control<QPushButton>(month, "btnOK"), Qt::LeftButton);
         QCOMPARE(Control<QLabel>(month, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
@@ -600,7 +723,7 @@ private slots:
         w.Command("pmOnce", "添加");
         Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
         Control<QLineEdit>(editor, "edtPlanName")->setText("once");
-        Control<QLineEdit>(editor, "edtMusicUrl")->setText("/m.mp3");
+        Control<QLineEdit>(editor, "edtMusicUrl")->setText(w.Music());
         SetTimes(editor, "08:00:00", "08:01:00");
         QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
         const TStoredPlan stored = StoredPlans().first();
@@ -748,7 +871,7 @@ private slots:
     {
         TWindow w;
         QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeOnce, "", "bad", "2017-02-30", "08:00:00",
-                                            "09:00:00", "/m.mp3", cNoLimit, cNoLimit}));
+                                            "09:00:00", w.Music(), cNoLimit, cNoLimit}));
         w.Form->GetPlanList(w.Form->Adapter("vstOnce"), cPlanTypeOnce);
         w.Focus("vstOnce", 0);
         w.Command("pmOnce", "修改");
