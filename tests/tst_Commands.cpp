@@ -5,6 +5,7 @@
 #include "engine/Schedule.h"
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
+#include "gui/ufrmEditPlans.h"
 #include "gui/ufrmMain.h"
 #include "gui/ufrmSetting.h"
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -212,6 +214,42 @@ private slots:
         // Nothing focused: the same command again stops nothing.
         w.Command("pmPlaying", "停止所选计划");
         QCOMPARE(w.Names("vstPlaying"), (QStringList{"a/正在播放", "c/等待播放"}));
+    }
+
+    // Keys on a grid run its menu's commands on the focused row: F2 and
+    // Enter "修改", Delete "删除" (no question, as from the menu).
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("editorOpen");
+        QTest::newRow("F2") << int(Qt::Key_F2) << QStringList{"a/已启用", "b/已启用"} << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << QStringList{"a/已启用", "b/已启用"}
+                               << true;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << QStringList{"a/已启用"} << false;
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, names);
+        QFETCH(bool, editorOpen);
+        TWindow w;
+        w.Add(cPlanTypeDay, "a", cStatusEnabled, "08:00:00");
+        w.Add(cPlanTypeDay, "b", cStatusEnabled, "09:00:00");
+        w.Show();
+        TGridView *grid = w.Grid("vstDay");
+        w.Focus("vstDay", 1);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(w.Names("vstDay"), names);
+        QCOMPARE(w.Form->EditDay()->isVisible(), editorOpen);
+        if (editorOpen)
+            QCOMPARE(Control<QLineEdit>(w.Form->EditDay(), "edtPlanName")->text(),
+                     QStringLiteral("b"));
+        QCOMPARE(w.Boxes.Seen.size(), 0);
+        // The playing list has no such commands: the keys do nothing there.
+        QTest::keyClick(w.Grid("vstPlaying"), Qt::Key(key));
+        QCOMPARE(w.Boxes.Seen.size(), 0);
     }
 
     void deleteAll_data()
