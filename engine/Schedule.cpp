@@ -198,6 +198,19 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
     return FHolidayAnswer;
 }
 
+QString TScheduler::HolidayOn(const QDate &ADate) const
+{
+    for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
+        QStringList cells;
+        for (int c = HolidayCell::ID; c < HolidayCell::Count; ++c)
+            cells << FGrids.Holiday->GetCell(c, row);
+        const THoliday holiday = HolidayFromCells(cells);
+        if (HolidayCovers(holiday, ADate, nullptr))
+            return holiday.HolidayName;
+    }
+    return QString();
+}
+
 const TScheduler::TTimeIndex &TScheduler::Indexed(const TVirtualTreeAdapter *AGrid,
                                                   TTimeIndex &AIndex)
 {

@@ -64,6 +64,9 @@ public:
     // Queues the plans due at ASecond.
     void CheckPlans(const QDateTime &ASecond);
     bool IsHolidayToday(const QDate &AToday);
+    // The name of the first enabled holiday that covers ADate, empty when
+    // none does.
+    QString HolidayOn(const QDate &ADate) const;
     void CheckOncePlans(const QDateTime &ASecond);
     void CheckDayPlans(const QDateTime &ASecond);
     void CheckWeekPlans(const QDateTime &ASecond);

@@ -36,6 +36,16 @@ public:
         QStyledItemDelegate::paint(APainter, option, AIndex);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        if (FView->OnDisplayText)
+            AOption->text =
+                FView->OnDisplayText(FView, AIndex.row(), AIndex.column(), AOption->text);
+    }
+
+public:
     QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);

@@ -26,6 +26,11 @@ public:
     using TBeforeItemEraseHandler =
         std::function<bool(TGridView *ASender, int ARow, QColor &AColor)>;
     TDrawTextHandler OnDrawText;
+    // Called for every cell drawn: the text shown in place of the cell's
+    // own, which stays as it is.
+    using TDisplayTextHandler = std::function<QString(const TGridView *ASender, int ARow,
+                                                      int AColumn, const QString &AText)>;
+    TDisplayTextHandler OnDisplayText;
     TBeforeItemEraseHandler OnBeforeItemErase;
     // Whether moving the pointer repaints the whole grid (otherwise only the
     // rows whose hot state changed).

@@ -255,6 +255,7 @@ void TfrmMain::FormShow()
     ui->pgcPlan->setCurrentIndex(0);
     GetSetting();
     RestoreSplitters();
+    ShowNextPlan();
 }
 
 void TfrmMain::GetSetting()
@@ -270,6 +271,7 @@ void TfrmMain::tmrDateTimeTimer()
         FClockDateText = FClockDate.toString(cFmtClockDate);
     }
     pnlTime->setText(FClockDateText + '\n' + TimeToStr(now.time()));
+    ShowNextPlan();
 }
 
 void TfrmMain::tmrCheckPlanTimer()

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -69,6 +70,14 @@ inline const QColor cColorDisabledText(255, 0, 0);
 inline const QColor cColorPlayingText(0, 128, 0);
 inline const QColor cColorWaitingText(0, 0, 255);
 inline const QColor cColorHotRow(174, 211, 142);
+// A one-time plan whose second passed while it was enabled (the program was
+// closed then): shown so in its grid, stored as it is.
+inline const QString cStatusPassedShown = QStringLiteral("已过期");
+inline const QColor cColorPassedText(128, 128, 128);
+// The side panel's line on what plays next.
+inline const QString cCaptionNextPlan = QStringLiteral("下一个计划");
+inline const QString cMsgNoPlanToday = QStringLiteral("今天没有要播放的计划");
+inline const QString cMsgHolidayToday = QStringLiteral("今天是节假日【%1】，只播放一次性计划");
 
 // The program's one long-lived window. It owns the grids and the timers that
 // drive the engine. Its fixed layout comes from ufrmMain.ui; the code is
@@ -113,6 +122,9 @@ public:
     TPlayback *Playback() const { return FPlayback; }
     TRunLog *RunLog() const { return FRunLog; }
     TStartTimer *StartTimer() const { return FStartTimer; }
+    // The side panel's text on the next plan due today, made again when the
+    // grids or the day have changed or the plan shown has come due.
+    void ShowNextPlan();
 
     // Timers
     void tmrDateTimeTimer();
@@ -186,6 +198,9 @@ private:
     // The playback panel (ufrmMainPlayback.cpp)
     void SetupPlayback();
     void ShowPlayback();
+    // Whether row ARow of the one-time grid is an enabled plan whose second
+    // has passed.
+    bool OncePlanPassed(int ARow) const;
 
     // The run log (ufrmMainLog.cpp)
     void SetupLog();
@@ -232,6 +247,12 @@ private:
     TVirtualTreeAdapter *FVSTHoliday = nullptr;
     TVirtualTreeAdapter *FVSTPlaying = nullptr;
     TVirtualTreeAdapter *FVSTLog = nullptr;
+
+    // What the next-plan text was made from.
+    QLabel *lblNextPlan = nullptr;
+    quint64 FNextPlanRevision = 0;
+    QDate FNextPlanDate;
+    QDateTime FNextPlanSecond;
 
     // The clock's date line, made again only when the day changes.
     QDate FClockDate;

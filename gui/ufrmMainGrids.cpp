@@ -4,12 +4,14 @@
 #include "ui_ufrmMain.h"
 
 #include "core/DataStore.h"
+#include "core/FormatHelper.h"
 #include "engine/Schedule.h"
 #include "gui/GridView.h"
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditPlans.h"
+#include "platform/Clock.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -74,6 +76,19 @@ void TfrmMain::SetupGrids()
         grid->OnDrawText = &TfrmMain::vstOnceDrawText;
     for (TGridView *grid : {ui->vstPlaying, ui->vstLog})
         grid->OnDrawText = &TfrmMain::vstPlayingDrawText;
+    // A one-time plan that can no longer play says so, in grey.
+    ui->vstOnce->OnDisplayText = [this](const TGridView *, int ARow, int AColumn,
+                                        const QString &AText) {
+        return AColumn == PlanCell::Status && AText == cStatusEnabled && OncePlanPassed(ARow)
+                   ? cStatusPassedShown
+                   : AText;
+    };
+    ui->vstOnce->OnDrawText = [this](TGridView *ASender, int ARow, int AColumn,
+                                     const QString &AText, QColor &AColor) {
+        vstOnceDrawText(ASender, ARow, AColumn, AText, AColor);
+        if (OncePlanPassed(ARow))
+            AColor = cColorPassedText;
+    };
     for (TGridView *grid : {ui->vstOnce, ui->vstDay, ui->vstWeek, ui->vstMonth, ui->vstHoliday,
                             ui->vstPlaying, ui->vstLog})
         grid->OnBeforeItemErase = &TfrmMain::vstOnceBeforeItemErase;
@@ -154,6 +169,16 @@ void TfrmMain::InitHolidayGrid()
     FVSTHoliday->AddColumn(QStringLiteral("开始日期"), 160, true);
     FVSTHoliday->AddColumn(QStringLiteral("结束日期"), 160, true);
     FVSTHoliday->EndUpdate();
+}
+
+bool TfrmMain::OncePlanPassed(int ARow) const
+{
+    const TGridModel *grid = ui->vstOnce->Model();
+    if (grid->GetCell(PlanCell::Status, ARow) != cStatusEnabled)
+        return false;
+    const QDate date = TryStrToDate(grid->GetCell(PlanCell::PlayDate, ARow));
+    const QTime time = QTime::fromString(grid->GetCell(PlanCell::BeginTime, ARow), cFmtTime);
+    return date.isValid() && time.isValid() && QDateTime(date, time) < FContext.Clock.Now();
 }
 
 TVirtualTreeAdapter *TfrmMain::Adapter(const QString &AGridName) const

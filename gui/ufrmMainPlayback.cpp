@@ -4,12 +4,18 @@
 #include "gui/ufrmMain.h"
 #include "ui_ufrmMain.h"
 
+#include "core/FormatHelper.h"
 #include "engine/Playback.h"
+#include "engine/Schedule.h"
 #include "gui/GridView.h"
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
 #include "platform/AudioPlayer.h"
+#include "platform/Clock.h"
 
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 
 void TfrmMain::SetupPlayback()
@@ -27,10 +33,48 @@ void TfrmMain::SetupPlayback()
     connect(ui->trckbrRight, &QSlider::valueChanged, this,
             [this] { RunGuarded([this] { trckbrRightChange(); }); });
 
+    // Under the times: what plays next today, or why nothing does.
+    auto *nextBox = new QGroupBox(cCaptionNextPlan, ui->grpSide);
+    nextBox->setObjectName(QStringLiteral("gbNextPlan"));
+    auto *nextLayout = new QVBoxLayout(nextBox);
+    nextLayout->setContentsMargins(4, 2, 4, 4);
+    lblNextPlan = new QLabel(cMsgNoPlanToday, nextBox);
+    lblNextPlan->setObjectName(QStringLiteral("lblNextPlan"));
+    lblNextPlan->setWordWrap(true);
+    lblNextPlan->setStyleSheet(QStringLiteral("color: black;"));
+    QFont nextFont = ui->lblVolumeLeft->font();
+    nextFont.setPixelSize(14);
+    lblNextPlan->setFont(nextFont);
+    nextLayout->addWidget(lblNextPlan);
+    auto *side = qobject_cast<QBoxLayout *>(ui->grpSide->layout());
+    side->insertWidget(side->indexOf(ui->gbRemainingTime) + 1, nextBox);
+
     pmPlaying =
         CreateMenu(QStringLiteral("pmPlaying"), ui->vstPlaying, &TfrmMain::mniStopThisPlanClick);
     pmPlaying->addAction(PopMenuImages().at(5), cMniStopThisPlan)
         ->setObjectName(QStringLiteral("mniStopThisPlan"));
+}
+
+void TfrmMain::ShowNextPlan()
+{
+    // The answer is kept by the scheduler; this only looks whether the text
+    // has to change.
+    const QDateTime now = FContext.Clock.Now();
+    const quint64 revision = FSchedule->GridsRevision();
+    if (revision == FNextPlanRevision && now.date() == FNextPlanDate &&
+        (!FNextPlanSecond.isValid() || now < FNextPlanSecond))
+        return;
+    FNextPlanRevision = revision;
+    FNextPlanDate = now.date();
+    const TScheduler::TNextDue next = FSchedule->NextDue(now);
+    FNextPlanSecond = next.Second;
+    QString text = next.Second.isValid()
+                       ? TimeToStr(next.Second.time()) + QStringLiteral("  ") + next.Plan.PlanName
+                       : cMsgNoPlanToday;
+    const QString holiday = FSchedule->HolidayOn(now.date());
+    if (!holiday.isEmpty())
+        text += '\n' + cMsgHolidayToday.arg(holiday);
+    lblNextPlan->setText(text);
 }
 
 void TfrmMain::ShowPlayback()

@@ -399,6 +399,76 @@ private slots:
             QVERIFY(QFile(folder.ConfigFile()).exists());
     }
 
+    // The side panel names the next plan due today, or says none is, and
+    // the holiday that silences the repeating plans; a one-time plan whose
+    // second went by unplayed reads as such in its grid.
+    void nextPlanAcrossDays()
+    {
+        TProgramFolder folder;
+        TFixedClock fixed(QDateTime(QDate(2017, 5, 1), QTime(7, 0, 0)));
+        const auto add = [](const QString &AType, const QString &AName, const QString &ADate,
+                            const QString &ABegin) {
+            QVERIFY(Store().Plans.AddPlan(TPlan{"", AType, "", AName, ADate, ABegin, "23:00:00",
+                                                "/m.mp3", cNoLimit, cNoLimit}));
+        };
+        add(cPlanTypeDay, "早操", "每天", "08:00:00");
+        add(cPlanTypeOnce, "过期", "2017-05-01", "06:00:00");
+        add(cPlanTypeOnce, "今天", "2017-05-01", "10:00:00");
+        add(cPlanTypeOnce, "考试铃", "2017-05-02", "09:30:00");
+        QVERIFY(Store().Holidays.AddHoliday(
+            THoliday{"", cStatusEnabled, "劳动节", "2017-05-02", "2017-05-03"}));
+        TfrmMain frm(folder.Context(fixed));
+        frm.show();
+        const QLabel *next = Control<QLabel>(&frm, "lblNextPlan");
+        const TGridView *once = Control<TGridView>(&frm, "vstOnce");
+        const auto shownStatus = [&](const QString &AName) {
+            for (int row = 0; row < once->Model()->RowCount(); ++row)
+                if (once->Model()->GetCell(PlanCell::PlanName, row) == AName)
+                    return once->OnDisplayText(once, row, PlanCell::Status,
+                                               once->Model()->GetCell(PlanCell::Status, row));
+            return QStringLiteral("(not in the grid)");
+        };
+        const QString holiday = "\n今天是节假日【劳动节】，只播放一次性计划";
+        struct TStep
+        {
+            QDateTime At;
+            QString Next;
+            QString Passed; // shown status of "过期"
+            QString Today;  // shown status of "今天"
+        };
+        const TStep steps[] = {
+            {At(QDate(2017, 5, 1), "07:00:00"), "08:00:00  早操", "已过期", "已启用"},
+            {At(QDate(2017, 5, 1), "08:30:00"), "10:00:00  今天", "已过期", "已启用"},
+            {At(QDate(2017, 5, 1), "10:30:00"), "今天没有要播放的计划", "已过期", "已过期"},
+            {At(QDate(2017, 5, 2), "07:00:00"), "09:30:00  考试铃" + holiday, "已过期", "已过期"},
+            {At(QDate(2017, 5, 3), "07:00:00"), "今天没有要播放的计划" + holiday, "已过期",
+             "已过期"},
+            {At(QDate(2017, 5, 4), "07:00:00"), "08:00:00  早操", "已过期", "已过期"},
+        };
+        for (const TStep &step : steps) {
+            fixed.SetNow(step.At);
+            frm.ShowNextPlan();
+            QCOMPARE(next->text(), step.Next);
+            QCOMPARE(shownStatus("过期"), step.Passed);
+            QCOMPARE(shownStatus("今天"), step.Today);
+            // Stored as it was: display only.
+            QCOMPARE(Store()
+                         .Database
+                         .Query(TSql().Add("select Status from tb_Plan where PlanName=?",
+                                           QString("今天")))
+                         ->FieldAsString("Status"),
+                     cStatusEnabled);
+        }
+        // A plan added for today is shown at once.
+        fixed.SetNow(At(QDate(2017, 5, 4), "08:30:00"));
+        frm.ShowNextPlan();
+        QCOMPARE(next->text(), QStringLiteral("今天没有要播放的计划"));
+        add(cPlanTypeDay, "午休", "每天", "12:00:00");
+        frm.GetPlanList(frm.Adapter("vstDay"), cPlanTypeDay);
+        frm.ShowNextPlan();
+        QCOMPARE(next->text(), QStringLiteral("12:00:00  午休"));
+    }
+
     // At show the grids come from the database: plans by kind, holidays,
     // one-time plans left waiting, today's log.
     void loadsAtShow()
