@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -145,6 +146,12 @@ QColor TGridView::RowColorAt(int ARow) const
     if (OnBeforeItemErase && OnBeforeItemErase(const_cast<TGridView *>(this), ARow, color))
         return color;
     return QColor();
+}
+
+void TGridView::SetMinimumRows(int ARows)
+{
+    setMinimumHeight(cHeaderHeight + ARows * cRowHeight +
+                     horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
 }
 
 int TGridView::FocusedRow() const

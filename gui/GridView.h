@@ -42,6 +42,9 @@ public:
     QColor TextColorAt(int ARow, int AColumn) const;
     // The colour a row's background is filled with; invalid for the normal one.
     QColor RowColorAt(int ARow) const;
+    // Keeps the view at least tall enough for the header, ARows rows and the
+    // horizontal scroll bar.
+    void SetMinimumRows(int ARows);
     // The row that has the focus, -1 for none.
     int FocusedRow() const;
     // Focuses and selects ARow; -1 (or a row not in the grid) leaves no row

@@ -74,6 +74,8 @@ inline const QColor cColorHotRow(174, 211, 142);
 // closed then): shown so in its grid, stored as it is.
 inline const QString cStatusPassedShown = QStringLiteral("已过期");
 inline const QColor cColorPassedText(128, 128, 128);
+// The fewest rows a grid shows, however small the screen.
+constexpr int cMinimumGridRows = 4;
 // The side panel's line on what plays next.
 inline const QString cCaptionNextPlan = QStringLiteral("下一个计划");
 inline const QString cMsgNoPlanToday = QStringLiteral("今天没有要播放的计划");

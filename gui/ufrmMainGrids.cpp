@@ -92,6 +92,11 @@ void TfrmMain::SetupGrids()
     for (TGridView *grid : {ui->vstOnce, ui->vstDay, ui->vstWeek, ui->vstMonth, ui->vstHoliday,
                             ui->vstPlaying, ui->vstLog})
         grid->OnBeforeItemErase = &TfrmMain::vstOnceBeforeItemErase;
+    // Every grid shows at least four rows, on a small screen too: the
+    // splitters give no pane less.
+    for (TGridView *grid : {ui->vstOnce, ui->vstDay, ui->vstWeek, ui->vstMonth, ui->vstHoliday,
+                            ui->vstPlaying, ui->vstLog})
+        grid->SetMinimumRows(cMinimumGridRows);
     // The weekly grid repaints only the rows whose highlight changed.
     ui->vstWeek->InvalidateOnMouseMove = false;
 

@@ -358,7 +358,7 @@ private slots:
         int logHeight = 0;
         {
             TfrmMain frm(folder.Context());
-            frm.resize(1000, 700);
+            frm.resize(1000, 900);
             frm.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frm));
             if (change) {
@@ -383,7 +383,7 @@ private slots:
             QVERIFY(frm.close());
         }
         TfrmMain frm(folder.Context());
-        frm.resize(1100, 760);
+        frm.resize(1100, 980);
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QCOMPARE(Control<QSlider>(&frm, "trckbrLeft")->value(), left);
@@ -397,6 +397,24 @@ private slots:
         QCOMPARE(Control<QSplitter>(&frm, "spltr2")->sizes().value(1), logHeight);
         if (change)
             QVERIFY(QFile(folder.ConfigFile()).exists());
+    }
+
+    // On a 1366 x 768 screen (the window maximised under a panel) every
+    // pane shows its header and at least four rows.
+    void smallScreen()
+    {
+        TProgramFolder folder;
+        TfrmMain frm(folder.Context());
+        frm.resize(1366, 740);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        for (const char *name : {"vstOnce", "vstPlaying", "vstLog"}) {
+            const TGridView *grid = Control<TGridView>(&frm, name);
+            QCOMPARE(grid->header()->height(), 30);
+            QVERIFY2(
+                grid->viewport()->height() >= 4 * 30,
+                qPrintable(QStringLiteral("%1: %2 px").arg(name).arg(grid->viewport()->height())));
+        }
     }
 
     // The side panel names the next plan due today, or says none is, and
