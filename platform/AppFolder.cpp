@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+const QString cAppId = QStringLiteral(TPM_APP_ID);
+
 namespace {
 
 const QString cDataFolder = QStringLiteral("/Data");

@@ -7,6 +7,10 @@ QString ExeFolder();
 // Full path of the running executable.
 QString AppExeName();
 
+// The installed program's name in the desktop's menu, its icon theme and its
+// metadata.
+extern const QString cAppId;
+
 // An installed program lies in <prefix>/bin and brings the empty database it
 // starts each user with in <prefix>/share/timingplaymusic; that file marks a
 // program folder as installed. The path of the file for AProgramFolder.
