@@ -6,12 +6,14 @@
 #   make check-format  every source file as clang-format leaves it
 #   make check-asan    the tests again, built with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (in build-asan)
+# and the Debian package:
+#   make package        build/timingplaymusic_<version>_<arch>.deb
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
-.PHONY: all deps configure build run test check-format check-asan bench clean
+.PHONY: all deps configure build run test check-format check-asan bench package clean
 
 all: build
 
@@ -41,6 +43,9 @@ check-asan: deps
 
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Removes build products only; the program folder's Data (database and
 # settings) is never removed.

@@ -12,6 +12,9 @@
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
+    // The desktop finds the menu entry, and so the icon, of the windows by
+    // the entry's name.
+    TApplication::setDesktopFileName(cAppId);
     // Data beside the executable, or, for an installed program, in the
     // user's data folder, made from the delivered database on the first
     // start.
