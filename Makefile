@@ -8,12 +8,15 @@
 #                      UndefinedBehaviorSanitizer (in build-asan)
 # and the Debian package:
 #   make package        build/timingplaymusic_<version>_<arch>.deb
+#   make check-package  validates the package, installs it on this machine
+#                       and starts the installed program once, headless
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
-.PHONY: all deps configure build run test check-format check-asan bench package clean
+.PHONY: all deps configure build run test check-format check-asan bench package check-package \
+  clean
 
 all: build
 
@@ -46,6 +49,9 @@ bench: build
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+check-package: package
+	bash scripts/check-package.sh $(BUILD_DIR)
 
 # Removes build products only; the program folder's Data (database and
 # settings) is never removed.
