@@ -6,12 +6,17 @@
 #   make check-format  every source file as clang-format leaves it
 #   make check-asan    the tests again, built with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (in build-asan)
+# and the Debian package:
+#   make package        build/timingplaymusic_<version>_<arch>.deb
+#   make check-package  validates the package, installs it on this machine
+#                       and starts the installed program once, headless
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
-.PHONY: all deps configure build run test check-format check-asan bench clean
+.PHONY: all deps configure build run test check-format check-asan bench package check-package \
+  clean
 
 all: build
 
@@ -41,6 +46,12 @@ check-asan: deps
 
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+check-package: package
+	bash scripts/check-package.sh $(BUILD_DIR)
 
 # Removes build products only; the program folder's Data (database and
 # settings) is never removed.

@@ -125,9 +125,10 @@ QString IniLastError()
     return tLastError;
 }
 
-bool RegWriteString(const QString &, const QString &AName, const QString &AValue)
+bool RegWriteString(const QString &, const QString &AName, const QString &AValue,
+                    const QString &ATitle)
 {
-    return WriteAutostartEntry(AName, AValue);
+    return WriteAutostartEntry(AName, ATitle, AValue);
 }
 
 bool RegDeleteValue(const QString &, const QString &AName)

@@ -37,8 +37,9 @@ QString IniLastError();
 
 // The program's start with the user's session. AKeyPath names where the
 // entry lives on Windows and is kept only for the callers' sake; here the
-// entry is a desktop file in the user's autostart folder.
+// entry is a desktop file in the user's autostart folder, shown as ATitle.
 // False when the entry cannot be written.
-bool RegWriteString(const QString &AKeyPath, const QString &AName, const QString &AValue);
+bool RegWriteString(const QString &AKeyPath, const QString &AName, const QString &AValue,
+                    const QString &ATitle);
 // True when the entry was there and has been removed.
 bool RegDeleteValue(const QString &AKeyPath, const QString &AName);

@@ -18,6 +18,7 @@
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmSetting.h"
+#include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 
@@ -316,12 +317,18 @@ void TfrmMain::mniMenuClick(QAction *ASender)
 
 void TfrmMain::CreateDesktopShortcut()
 {
-    // The launcher's picture is kept beside the executable.
     const QString exe = FContext.Executable;
-    const QString icon = QFileInfo(exe).absolutePath() + QStringLiteral("/TimingPlayMusic.png");
+    const QString name = cProductTitle + ' ' + cVersionText.left(5);
+    // An installed program's icon is in the desktop's theme; a program run
+    // from a folder of its own keeps its picture beside the executable.
+    const QString folder = QFileInfo(exe).absolutePath();
+    if (IsInstalledFolder(folder)) {
+        WriteDesktopShortcut(name, cProductTitle, exe, cAppId);
+        return;
+    }
+    const QString icon = folder + QStringLiteral("/TimingPlayMusic.png");
     if (!QFileInfo::exists(icon))
         ProgramIcon().pixmap(64, 64).save(icon, "PNG");
-    const QString name = cProductTitle + ' ' + cVersionText.left(5);
     WriteDesktopShortcut(name, cProductTitle, exe, QFileInfo::exists(icon) ? icon : QString());
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
+#include "gui/AppInfo.h"
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
 
@@ -94,7 +95,7 @@ void TfrmSetting::btnSaveClick()
     FName = cRunValueName;
     if (!ui->chkAutorun->isChecked()) {
         RegDeleteValue(FKey, FName);
-    } else if (!RegWriteString(FKey, FName, FDir)) {
+    } else if (!RegWriteString(FKey, FName, FDir, cProductTitle)) {
         ShowError(cMsgAutorunFailed);
         ui->chkAutorun->setChecked(false);
     }

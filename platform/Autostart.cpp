@@ -60,7 +60,7 @@ QString AutostartFolder()
     return config + QStringLiteral("/autostart");
 }
 
-bool WriteAutostartEntry(const QString &AName, const QString &AExecutable)
+bool WriteAutostartEntry(const QString &AName, const QString &ATitle, const QString &AExecutable)
 {
     const QString folder = AutostartFolder();
     if (!QDir().mkpath(folder))
@@ -72,7 +72,7 @@ bool WriteAutostartEntry(const QString &AName, const QString &AExecutable)
                                         "Path=%3\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(EntryString(AName), DesktopExecQuote(AExecutable),
+                             .arg(EntryString(ATitle), DesktopExecQuote(AExecutable),
                                   EntryString(QFileInfo(AExecutable).absolutePath()));
     return WriteEntry(folder + '/' + AName + QStringLiteral(".desktop"), text, false);
 }
@@ -88,7 +88,7 @@ QString DesktopFolder()
 }
 
 bool WriteDesktopShortcut(const QString &AName, const QString &ADescription,
-                          const QString &AExecutable, const QString &AIconFile)
+                          const QString &AExecutable, const QString &AIcon)
 {
     const QString folder = DesktopFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -103,7 +103,7 @@ bool WriteDesktopShortcut(const QString &AName, const QString &ADescription,
                        "Terminal=false\n")
             .arg(EntryString(AName), EntryString(ADescription), DesktopExecQuote(AExecutable),
                  EntryString(QFileInfo(AExecutable).absolutePath()));
-    if (!AIconFile.isEmpty())
-        text += QStringLiteral("Icon=%1\n").arg(EntryString(AIconFile));
+    if (!AIcon.isEmpty())
+        text += QStringLiteral("Icon=%1\n").arg(EntryString(AIcon));
     return WriteEntry(folder + '/' + AName + QStringLiteral(".desktop"), text, true);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program and its tests need, only when one
-# of them is missing. Runs as root, or through sudo when that is available.
+# Installs the Debian packages the program, its tests and its package need,
+# only when one of them is missing. Runs as root, or through sudo when that
+# is available.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libsdl2-mixer-dev libmpg123-dev
   fonts-noto-cjk
   desktop-file-utils
+  dpkg-dev file lintian appstream
   xvfb xauth xdotool imagemagick
   lame
 )

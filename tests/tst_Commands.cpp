@@ -8,13 +8,16 @@
 #include "gui/ufrmEditPlans.h"
 #include "gui/ufrmMain.h"
 #include "gui/ufrmSetting.h"
+#include "platform/AppFolder.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -336,13 +339,10 @@ private slots:
         QCOMPARE(holidays->RowCount(), 0);
     }
 
-    // The main menu opens our addresses and writes the desktop launcher.
+    // The main menu opens our addresses.
     void mainMenu()
     {
         TWindow w;
-        QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
         w.Show();
         TUrlRecorder recorder;
         QDesktopServices::setUrlHandler("https", &recorder, "open");
@@ -354,7 +354,38 @@ private slots:
         QCOMPARE(recorder.Urls.size(), 3);
         QVERIFY(recorder.Urls[0].startsWith("https://"));
         QCOMPARE(recorder.Urls.removeDuplicates(), 0);
+    }
 
+    // The main menu writes the desktop launcher, which starts the program
+    // and shows its picture: the one beside the executable when run from a
+    // folder of its own, the theme's icon when installed (an installed tree
+    // has the delivered database in <prefix>/share).
+    void desktopShortcut_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("run from its own folder") << false;
+        QTest::newRow("installed") << true;
+    }
+    void desktopShortcut()
+    {
+        QFETCH(bool, installed);
+        TWindow w;
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        QString exe = QCoreApplication::applicationFilePath();
+        if (installed) {
+            exe = home.path() + "/usr/bin/timingplaymusic";
+            QVERIFY(QDir().mkpath(home.path() + "/usr/bin"));
+            QVERIFY(QDir().mkpath(home.path() + "/usr/share/timingplaymusic"));
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), exe));
+            QVERIFY(QFile::copy(w.Folder.DbFile(),
+                                home.path() + "/usr/share/timingplaymusic/Data.dll"));
+        }
+        const QString folder = QFileInfo(exe).absolutePath();
+        w.Form = std::make_unique<TfrmMain>(TAppContext{w.Clock, w.Folder.Path(), exe});
+        w.Form->show();
+        const QList<QAction *> top = Control<QMenuBar>(w.Form.get(), "mm1")->actions();
         top[2]->trigger();
         top[2]->trigger();
         const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -368,10 +399,12 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains("Name=青禾定时播放音乐软件 V2017\n"));
         QVERIFY(text.contains("Comment=青禾定时播放音乐软件\n"));
-        QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"));
-        QVERIFY(text.contains("Path=" + QCoreApplication::applicationDirPath() + "\n"));
-        QVERIFY(text.contains("Icon=" + QCoreApplication::applicationDirPath() +
-                              "/TimingPlayMusic.png\n"));
+        QVERIFY2(text.contains("Exec=\"" + exe + "\"\n"), qPrintable(text));
+        QVERIFY(text.contains("Path=" + folder + "\n"));
+        const QString picture = folder + "/TimingPlayMusic.png";
+        QVERIFY2(text.contains("Icon=" + (installed ? cAppId : picture) + "\n"), qPrintable(text));
+        // Nothing is written beside an installed program.
+        QCOMPARE(QFileInfo::exists(picture), !installed);
         QProcess validate;
         validate.start("desktop-file-validate", {launcher});
         QVERIFY(validate.waitForFinished(10000));

@@ -376,16 +376,34 @@ private slots:
         QCOMPARE(ReadFile(folder.ConfigFile()), text);
     }
 
-    // The autostart entry starts the executable, quoted, and passes the
-    // validator; removing it deletes the file.
+    // The autostart entry starts the executable, quoted, under the
+    // program's name, and passes the validator; removing it deletes the
+    // file. An installed program's entry starts the launcher on PATH.
+    void autostartEntry_data()
+    {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("own folder with odd characters")
+            << "/opt/青禾 \"music\"/$bin/TimingPlayMusic"
+            << "\"/opt/青禾 \\\\\"music\\\\\"/\\\\$bin/TimingPlayMusic\""
+            << "/opt/青禾 \"music\"/$bin";
+        QTest::newRow("installed") << "/usr/bin/timingplaymusic"
+                                   << "\"/usr/bin/timingplaymusic\""
+                                   << "/usr/bin";
+    }
     void autostartEntry()
     {
+        QFETCH(QString, exe);
+        QFETCH(QString, exec);
+        QFETCH(QString, path);
         TConfigHome home;
-        const QString exe = "/opt/青禾 \"music\"/$bin/TimingPlayMusic";
-        QVERIFY(RegWriteString(cRunKey, cRunValueName, exe));
+        QVERIFY(
+            RegWriteString(cRunKey, cRunValueName, exe, QStringLiteral("青禾定时播放音乐软件")));
         const QString text = QString::fromUtf8(ReadFile(home.Entry()));
-        QVERIFY2(text.contains("Exec=\"/opt/青禾 \\\\\"music\\\\\"/\\\\$bin/TimingPlayMusic\"\n"),
-                 qPrintable(text));
+        QCOMPARE(text,
+                 "[Desktop Entry]\nType=Application\nName=青禾定时播放音乐软件\nExec=" + exec +
+                     "\nPath=" + path + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
         QProcess validate;
         validate.start("desktop-file-validate", {home.Entry()});
         QVERIFY(validate.waitForFinished(10000));
@@ -473,7 +491,9 @@ private slots:
                  {"Autorun=-1", "Shutdown1=0", "Shutdown2=-1", "Shutdown3=0", "ShutTime1=00:00:00",
                   "ShutTime2=07:30:00", "Restart1=0", "Restart3=0", "RestTime3=23:00:05"})
                 QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
-            QVERIFY(QString::fromUtf8(ReadFile(home.Entry())).contains(AppExeName()));
+            const QString entry = QString::fromUtf8(ReadFile(home.Entry()));
+            QVERIFY(entry.contains("Exec=" + DesktopExecQuote(AppExeName()) + '\n'));
+            QVERIFY(entry.contains(QStringLiteral("Name=青禾定时播放音乐软件\n")));
 
             // A shutdown saved for the next minute fires then, with no restart.
             clock.SetNow(QDateTime(QDate(2017, 5, 1), QTime(7, 30, 0)));
