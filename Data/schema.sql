@@ -1,7 +1,7 @@
 -- Tables of the plan database Data/Data.dll. The build writes a new keyed
 -- database from this file only when none exists yet; the program itself
--- never creates or alters a table (it adds the run log's index to a file
--- made before the index was). Every column but ID holds text.
+-- never alters a table; to a file made before them it adds the run log's
+-- index and the table of make-up workdays. Every column but ID holds text.
 
 CREATE TABLE tb_Plan (
     ID             INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -40,3 +40,13 @@ CREATE TABLE tb_Log (
 
 -- The run log is shown newest first, a page at a time.
 CREATE INDEX IF NOT EXISTS ix_Log_CreateTime ON tb_Log (CreateTime, ID);
+
+-- Make-up workdays: a date worked whatever the holidays say, following the
+-- weekly plans of FollowWeekday ("周一" ... "周日").
+CREATE TABLE IF NOT EXISTS tb_Workday (
+    ID            INTEGER PRIMARY KEY AUTOINCREMENT,
+    Status        TEXT,
+    WorkdayName   TEXT,
+    WorkDate      TEXT,
+    FollowWeekday TEXT
+);

@@ -5,8 +5,9 @@
 #include "core/HolidayStore.h"
 #include "core/LogStore.h"
 #include "core/PlanStore.h"
+#include "core/WorkdayStore.h"
 
-// The program's database with the owners of its three tables, made once and
+// The program's database with the owners of its tables, made once and
 // handed to whoever reads or writes plans, holidays or the log.
 struct TDataStore
 {
@@ -27,4 +28,5 @@ struct TDataStore
     TPlanStore Plans{Database};
     THolidayStore Holidays{Database};
     TLogStore Log{Database};
+    TWorkdayStore Workdays{Database};
 };

@@ -27,15 +27,18 @@ bool InRange(const QString &ABegin, const QString &AEnd, const QDate &ADate,
     return ADate <= end;
 }
 
-// The kind's own day rule, without the date range.
-bool KindPlaysOn(const TPlan &APlan, const QDate &ADate)
+// The kind's own day rule, without the date range. AWeekday stands for the
+// date's own weekday when it is not 0.
+bool KindPlaysOn(const TPlan &APlan, const QDate &ADate, int AWeekday)
 {
     if (APlan.PlanType == cPlanTypeOnce)
         return APlan.PlayDate == DateToStr(ADate);
     if (APlan.PlanType == cPlanTypeDay)
         return true;
     if (APlan.PlanType == cPlanTypeWeek)
-        return APlan.PlayDate.contains(WeekdayCharOf(ADate));
+        return APlan.PlayDate.contains(AWeekday >= 1 && AWeekday <= 7
+                                           ? WeekdayChars()[size_t(AWeekday - 1)]
+                                           : WeekdayCharOf(ADate));
     if (APlan.PlanType == cPlanTypeMonth)
         // The day of the month without a leading zero, as the play date
         // holds it.
@@ -56,7 +59,12 @@ bool HolidayCovers(const THoliday &AHoliday, const QDate &ADate, TDateFault *AFa
 
 bool PlaysOnDate(const TPlan &APlan, const QDate &ADate, TDateFault *AFault)
 {
-    if (!KindPlaysOn(APlan, ADate))
+    return PlaysOnDate(APlan, ADate, TDayRule{}, AFault);
+}
+
+bool PlaysOnDate(const TPlan &APlan, const QDate &ADate, const TDayRule &ARule, TDateFault *AFault)
+{
+    if (!KindPlaysOn(APlan, ADate, ARule.FollowWeekday))
         return false;
     // One-time plans have a date of their own and no range.
     if (APlan.PlanType == cPlanTypeOnce || APlan.LimitBeginDate == cNoLimit)
@@ -65,11 +73,27 @@ bool PlaysOnDate(const TPlan &APlan, const QDate &ADate, TDateFault *AFault)
                    cFieldLimitEndDate, AFault);
 }
 
+const TWorkday *MakeUpWorkdayOn(const QList<TWorkday> &AWorkdays, const QDate &ADate)
+{
+    const QString date = DateToStr(ADate);
+    for (const TWorkday &workday : AWorkdays)
+        if (workday.Status == cStatusEnabled && workday.WorkDate == date &&
+            WeekdayFromName(workday.FollowWeekday) != 0)
+            return &workday;
+    return nullptr;
+}
+
 bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, bool AHoliday, TDateFault *AFault)
+{
+    return IsPlanDue(APlan, ASecond, TDayRule{AHoliday, 0}, AFault);
+}
+
+bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, const TDayRule &ARule,
+               TDateFault *AFault)
 {
     if (APlan.Status != cStatusEnabled || APlan.BeginTime != TimeToStr(ASecond.time()))
         return false;
-    if (AHoliday && APlan.PlanType != cPlanTypeOnce)
+    if (ARule.Holiday && APlan.PlanType != cPlanTypeOnce)
         return false;
-    return PlaysOnDate(APlan, ASecond.date(), AFault);
+    return PlaysOnDate(APlan, ASecond.date(), ARule, AFault);
 }

@@ -37,17 +37,49 @@ bool IsHoliday(const QList<THoliday> &AHolidays, const QDate &ADate, TOnFault AO
     return false;
 }
 
+// What a date is to the repeating plans. A holiday silences them. A make-up
+// workday is never a holiday, whatever the holidays say, and its weekly
+// plans are those of the weekday it follows; its daily plans play as on any
+// workday and its monthly plans follow the calendar date.
+struct TDayRule
+{
+    bool Holiday = false;
+    // 1 (Monday) ... 7 (Sunday) on a make-up workday, else 0.
+    int FollowWeekday = 0;
+};
+
+// The enabled make-up workday on ADate, or nullptr. An entry whose weekday
+// cannot be read is no make-up day.
+const TWorkday *MakeUpWorkdayOn(const QList<TWorkday> &AWorkdays, const QDate &ADate);
+
+// The rule of ADate from the holidays and the make-up workdays.
+template <typename TOnFault>
+TDayRule DayRuleOf(const QList<THoliday> &AHolidays, const QList<TWorkday> &AWorkdays,
+                   const QDate &ADate, TOnFault AOnFault)
+{
+    if (const TWorkday *workday = MakeUpWorkdayOn(AWorkdays, ADate))
+        return {false, WeekdayFromName(workday->FollowWeekday)};
+    return {IsHoliday(AHolidays, ADate, AOnFault), 0};
+}
+
 // Whether the plan's kind lets it play on ADate: a one-time plan on its own
 // date, a daily plan every day, a weekly plan on its weekdays, a monthly plan
 // on its day of the month; a repeating plan also only inside its date range
 // when it has one. Holidays are not part of this answer. A range date that
 // cannot be read gives false and is described in AFault.
 bool PlaysOnDate(const TPlan &APlan, const QDate &ADate, TDateFault *AFault = nullptr);
+// The same on a day with ARule: a weekly plan on a make-up workday plays on
+// the weekday the day follows.
+bool PlaysOnDate(const TPlan &APlan, const QDate &ADate, const TDayRule &ARule,
+                 TDateFault *AFault = nullptr);
 
 // Whether the plan is due at ASecond: enabled, its begin time is that second,
 // its kind plays on that day, and the day is no holiday unless the plan is a
 // one-time plan, which plays on holidays too.
 bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, bool AHoliday,
+               TDateFault *AFault = nullptr);
+// The same on a day with ARule.
+bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, const TDayRule &ARule,
                TDateFault *AFault = nullptr);
 
 // The names of the date fields, as the reports give them.

@@ -22,6 +22,12 @@ const QStringList &LogColumns()
     return cols;
 }
 
+const QStringList &WorkdayColumns()
+{
+    static const QStringList cols{"ID", "Status", "WorkdayName", "WorkDate", "FollowWeekday"};
+    return cols;
+}
+
 QStringList PlanToCells(const TPlan &APlan)
 {
     return {
@@ -45,6 +51,31 @@ THoliday HolidayFromCells(const QStringList &ACells)
 {
     auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
     return THoliday{at(0), at(1), at(2), at(3), at(4)};
+}
+
+QStringList WorkdayToCells(const TWorkday &AWorkday)
+{
+    return {AWorkday.ID, AWorkday.Status, AWorkday.WorkdayName, AWorkday.WorkDate,
+            AWorkday.FollowWeekday};
+}
+
+TWorkday WorkdayFromCells(const QStringList &ACells)
+{
+    auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
+    return TWorkday{at(0), at(1), at(2), at(3), at(4)};
+}
+
+QString WeekdayName(int ADay)
+{
+    return ADay >= 1 && ADay <= 7 ? cWeekPrefix + WeekdayChars()[size_t(ADay - 1)] : QString();
+}
+
+int WeekdayFromName(const QString &AName)
+{
+    for (int day = 1; day <= 7; ++day)
+        if (AName == WeekdayName(day))
+            return day;
+    return 0;
 }
 
 QStringList LogEntryToCells(const TLogEntry &AEntry)

@@ -68,6 +68,18 @@ struct THoliday
     QString EndDate;
 };
 
+// A make-up workday (调休上班), as stored in tb_Workday: a date that is a
+// working day whatever the holidays say, on which the weekly plans of the
+// weekday FollowWeekday ("周一" ... "周日") play.
+struct TWorkday
+{
+    QString ID;
+    QString Status;
+    QString WorkdayName;
+    QString WorkDate;
+    QString FollowWeekday;
+};
+
 // One run-log entry as stored in tb_Log.
 struct TLogEntry
 {
@@ -117,6 +129,20 @@ enum : int
 };
 }
 
+// Cells of a make-up workday row.
+namespace WorkdayCell {
+enum : int
+{
+    RowNo = 0,
+    ID,
+    Status,
+    WorkdayName,
+    WorkDate,
+    FollowWeekday,
+    Count
+};
+}
+
 // Cells of a run-log row.
 namespace LogCell {
 enum : int
@@ -141,6 +167,7 @@ enum : int
 const QStringList &PlanColumns();
 const QStringList &HolidayColumns();
 const QStringList &LogColumns();
+const QStringList &WorkdayColumns();
 
 // The plan's fields as cells 1 to 10 of a plan row, and back.
 QStringList PlanToCells(const TPlan &APlan);
@@ -148,6 +175,8 @@ TPlan PlanFromCells(const QStringList &ACells);
 // The same for holidays and log entries, in the order of their columns.
 QStringList HolidayToCells(const THoliday &AHoliday);
 THoliday HolidayFromCells(const QStringList &ACells);
+QStringList WorkdayToCells(const TWorkday &AWorkday);
+TWorkday WorkdayFromCells(const QStringList &ACells);
 QStringList LogEntryToCells(const TLogEntry &AEntry);
 TLogEntry LogEntryFromCells(const QStringList &ACells);
 
@@ -155,6 +184,10 @@ TLogEntry LogEntryFromCells(const QStringList &ACells);
 const std::array<QString, 7> &WeekdayChars();
 // The weekday character of a date: "一" for a Monday ... "日" for a Sunday.
 QString WeekdayCharOf(const QDate &ADate);
+// "周一" ... "周日" for 1 (Monday) ... 7 (Sunday), and back; 0 for a text
+// that names no weekday.
+QString WeekdayName(int ADay);
+int WeekdayFromName(const QString &AName);
 // "周" and the chosen days Monday to Sunday joined by "、"; empty when none.
 QString WeekPlayDate(const std::array<bool, 7> &ADays);
 // "每月 " + day + " 号"

@@ -38,6 +38,11 @@ void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
     Fill(AFVST, AEntries, LogEntryToCells);
 }
 
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TWorkday> &AWorkdays)
+{
+    Fill(AFVST, AWorkdays, WorkdayToCells);
+}
+
 void AppendToGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
 {
     Fill(AFVST, AEntries, LogEntryToCells, true);

@@ -10,5 +10,6 @@
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TPlan> &APlans);
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<THoliday> &AHolidays);
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries);
+void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TWorkday> &AWorkdays);
 // Adds entries after the rows a grid holds, their labels going on from them.
 void AppendToGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries);

@@ -55,6 +55,12 @@ void TScheduler::GetHolidayList()
     FillGrid(FGrids.Holiday, FStore.Holidays.GetHolidayList());
 }
 
+void TScheduler::GetWorkdayList()
+{
+    if (FGrids.Workday)
+        FillGrid(FGrids.Workday, FStore.Workdays.GetWorkdayList());
+}
+
 void TScheduler::GetOncePlayingList()
 {
     FillGrid(FGrids.Playing, FStore.Plans.GetOncePlayingList());
@@ -154,9 +160,13 @@ quint64 TScheduler::GridsRevision() const
 
 TScheduler::TRevisions TScheduler::GridRevisions() const
 {
-    return {FGrids.Once->Tree()->Revision(),    FGrids.Day->Tree()->Revision(),
-            FGrids.Week->Tree()->Revision(),    FGrids.Month->Tree()->Revision(),
-            FGrids.Holiday->Tree()->Revision(), FGrids.Playing->Tree()->Revision()};
+    return {FGrids.Once->Tree()->Revision(),
+            FGrids.Day->Tree()->Revision(),
+            FGrids.Week->Tree()->Revision(),
+            FGrids.Month->Tree()->Revision(),
+            FGrids.Holiday->Tree()->Revision(),
+            FGrids.Playing->Tree()->Revision(),
+            FGrids.Workday ? FGrids.Workday->Tree()->Revision() : 0};
 }
 
 void TScheduler::CheckPlans(const QDateTime &ASecond)
@@ -167,7 +177,7 @@ void TScheduler::CheckPlans(const QDateTime &ASecond)
     }
     // One-time plans play on holidays too.
     CheckOncePlans(ASecond);
-    if (IsHolidayToday(ASecond.date()))
+    if (DayRule(ASecond.date()).Holiday)
         return;
     CheckDayPlans(ASecond);
     CheckWeekPlans(ASecond);
@@ -176,13 +186,21 @@ void TScheduler::CheckPlans(const QDateTime &ASecond)
 
 bool TScheduler::IsHolidayToday(const QDate &AToday)
 {
-    // The holidays change rarely; the answer is kept until the day or the
-    // holiday grid changes.
-    const TGridModel *model = FGrids.Holiday->Tree();
-    if (FHolidayDate == AToday && FHolidayRevision == model->Revision())
-        return FHolidayAnswer;
-    FHolidayDate = AToday;
-    FHolidayRevision = model->Revision();
+    return DayRule(AToday).Holiday;
+}
+
+TDayRule TScheduler::DayRule(const QDate &ADate)
+{
+    // The holidays change rarely; the answer is kept until the day or one of
+    // the two grids changes.
+    const quint64 holidayRevision = FGrids.Holiday->Tree()->Revision();
+    const quint64 workdayRevision = FGrids.Workday ? FGrids.Workday->Tree()->Revision() : 0;
+    if (FRuleDate == ADate && FRuleHolidayRevision == holidayRevision &&
+        FRuleWorkdayRevision == workdayRevision)
+        return FRule;
+    FRuleDate = ADate;
+    FRuleHolidayRevision = holidayRevision;
+    FRuleWorkdayRevision = workdayRevision;
     QList<THoliday> holidays;
     for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
         QStringList cells;
@@ -190,16 +208,38 @@ bool TScheduler::IsHolidayToday(const QDate &AToday)
             cells << FGrids.Holiday->GetCell(c, row);
         holidays << HolidayFromCells(cells);
     }
-    FHolidayAnswer =
-        IsHoliday(holidays, AToday, [this](const THoliday &AHoliday, const TDateFault &AFault) {
-            ReportBadDate(QStringLiteral("H") + AHoliday.ID, cKindHoliday, AHoliday.HolidayName,
-                          AFault);
-        });
-    return FHolidayAnswer;
+    const TWorkday workday = MakeUpWorkdayOn(ADate);
+    QList<TWorkday> workdays;
+    if (!workday.ID.isEmpty())
+        workdays << workday;
+    FRule = DayRuleOf(holidays, workdays, ADate,
+                      [this](const THoliday &AHoliday, const TDateFault &AFault) {
+                          ReportBadDate(QStringLiteral("H") + AHoliday.ID, cKindHoliday,
+                                        AHoliday.HolidayName, AFault);
+                      });
+    return FRule;
+}
+
+TWorkday TScheduler::MakeUpWorkdayOn(const QDate &ADate) const
+{
+    if (!FGrids.Workday)
+        return {};
+    QList<TWorkday> workdays;
+    for (int row = 0; row < FGrids.Workday->RowCount(); ++row) {
+        QStringList cells;
+        for (int c = WorkdayCell::ID; c < WorkdayCell::Count; ++c)
+            cells << FGrids.Workday->GetCell(c, row);
+        workdays << WorkdayFromCells(cells);
+    }
+    const TWorkday *found = ::MakeUpWorkdayOn(workdays, ADate);
+    return found ? *found : TWorkday{};
 }
 
 QString TScheduler::HolidayOn(const QDate &ADate) const
 {
+    // A make-up workday is no holiday.
+    if (!MakeUpWorkdayOn(ADate).ID.isEmpty())
+        return QString();
     for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
         QStringList cells;
         for (int c = HolidayCell::ID; c < HolidayCell::Count; ++c)
@@ -259,7 +299,7 @@ TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
     FNextDue = {};
     const QDate today = ANow.date();
     const int after = ANow.time().msecsSinceStartOfDay() / 1000;
-    const bool holiday = IsHolidayToday(today);
+    const TDayRule rule = DayRule(today);
     // The kinds in the order a second queues them: the first due plan of
     // the earliest second is the one that will start.
     struct TGridIndex
@@ -282,7 +322,7 @@ TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
             const TPlan plan = LoadCurrentPlan(g.Grid, it->second);
             const QDateTime second(today, QTime(0, 0).addSecs(it->first));
             // Dates that cannot be read are reported by the tick, not here.
-            if (IsPlanDue(plan, second, holiday, nullptr)) {
+            if (IsPlanDue(plan, second, rule, nullptr)) {
                 best = it->first;
                 FNextDue = {second, plan};
                 break;
@@ -294,8 +334,11 @@ TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
 
 bool TScheduler::IsDue(const TPlan &APlan, const QDateTime &ASecond)
 {
+    // Holidays have been settled before the repeating plans are looked at;
+    // a make-up workday still tells the weekly plans which weekday it is.
+    const TDayRule rule{false, DayRule(ASecond.date()).FollowWeekday};
     TDateFault fault;
-    if (IsPlanDue(APlan, ASecond, false, &fault))
+    if (IsPlanDue(APlan, ASecond, rule, &fault))
         return true;
     if (!fault.Field.isEmpty())
         ReportBadDate(QStringLiteral("P") + APlan.PlanType + APlan.ID, APlan.PlanType,

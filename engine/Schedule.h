@@ -13,10 +13,11 @@
 #include <QSet>
 #include <functional>
 
+#include "core/DueRules.h"
+
 struct TDataStore;
 class TClock;
 class TWriteQueue;
-struct TDateFault;
 
 // A row whose date cannot be read: its kind and name, the field and the text.
 inline const QString cMsgBadDate =
@@ -37,6 +38,8 @@ public:
         TVirtualTreeAdapter *Month;
         TVirtualTreeAdapter *Holiday;
         TVirtualTreeAdapter *Playing;
+        // The make-up workdays; none without a grid.
+        TVirtualTreeAdapter *Workday = nullptr;
     };
     TScheduler(const TGrids &AGrids, TDataStore &AStore, const TClock &AClock,
                QObject *AParent = nullptr);
@@ -44,6 +47,7 @@ public:
     // Loaders
     void GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType);
     void GetHolidayList();
+    void GetWorkdayList();
     void GetOncePlayingList();
     // Where the plans and holidays are stored.
     TDataStore &Store() const { return FStore; }
@@ -64,6 +68,12 @@ public:
     // Queues the plans due at ASecond.
     void CheckPlans(const QDateTime &ASecond);
     bool IsHolidayToday(const QDate &AToday);
+    // What ADate is to the repeating plans, from the holiday and make-up
+    // workday grids; kept until the day or either grid changes.
+    TDayRule DayRule(const QDate &ADate);
+    // The enabled make-up workday on ADate from its grid; an empty ID when
+    // there is none.
+    TWorkday MakeUpWorkdayOn(const QDate &ADate) const;
     // The name of the first enabled holiday that covers ADate, empty when
     // none does.
     QString HolidayOn(const QDate &ADate) const;
@@ -105,7 +115,7 @@ private:
         quint64 Revision = ~quint64(0);
         std::vector<std::pair<int, int>> Entries;
     };
-    using TRevisions = std::array<quint64, 6>;
+    using TRevisions = std::array<quint64, 7>;
     TRevisions GridRevisions() const;
 
     // Brings AIndex up to date with AGrid.
@@ -140,9 +150,10 @@ private:
     QSet<QString> FQueued;
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;
-    // The last holiday answer, valid for its day and holiday grid revision.
-    QDate FHolidayDate;
-    quint64 FHolidayRevision = 0;
-    bool FHolidayAnswer = false;
+    // The last day rule, valid for its day and the two grids' revisions.
+    QDate FRuleDate;
+    quint64 FRuleHolidayRevision = 0;
+    quint64 FRuleWorkdayRevision = 0;
+    TDayRule FRule;
     QStringList FPendingErrors;
 };

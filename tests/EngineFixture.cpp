@@ -48,6 +48,13 @@ QString TEngineFixture::AddPlan(const QString &AType, const QString &AName,
     return id;
 }
 
+void TEngineFixture::AddWorkday(const QString &AName, const QString &ADate, const QString &AFollows,
+                                const QString &AStatus)
+{
+    if (!Store().Workdays.AddWorkday(TWorkday{QString(), AStatus, AName, ADate, AFollows}))
+        qFatal("cannot store the make-up workday");
+}
+
 void TEngineFixture::AddHoliday(const QString &AName, const QString &ABegin, const QString &AEnd,
                                 const QString &AStatus)
 {
@@ -62,6 +69,7 @@ void TEngineFixture::LoadAll()
     Schedule.GetPlanList(&Week, cPlanTypeWeek);
     Schedule.GetPlanList(&Month, cPlanTypeMonth);
     Schedule.GetHolidayList();
+    Schedule.GetWorkdayList();
     Schedule.GetOncePlayingList();
 }
 

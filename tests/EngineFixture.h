@@ -18,12 +18,14 @@ struct TEngineFixture
 {
     TProgramFolder Folder;
     TFixedClock FixedClock{QDateTime(QDate(2017, 5, 1), QTime(7, 0, 0))};
-    TGridModel OnceModel, DayModel, WeekModel, MonthModel, HolidayModel, PlayingModel, LogModel;
+    TGridModel OnceModel, DayModel, WeekModel, MonthModel, HolidayModel, PlayingModel, LogModel,
+        WorkdayModel;
     TVirtualTreeAdapter Once{&OnceModel, true}, Day{&DayModel, true}, Week{&WeekModel, true},
         Month{&MonthModel, true}, Holiday{&HolidayModel, true}, Playing{&PlayingModel, true},
-        Log{&LogModel, true};
+        Log{&LogModel, true}, Workday{&WorkdayModel, true};
     TWriteQueue Writes;
-    TScheduler Schedule{{&Once, &Day, &Week, &Month, &Holiday, &Playing}, Store(), FixedClock};
+    TScheduler Schedule{
+        {&Once, &Day, &Week, &Month, &Holiday, &Playing, &Workday}, Store(), FixedClock};
     TRunLog RunLog{&Log, Store(), FixedClock};
     std::unique_ptr<TPlayback> Playback;
     QStringList Errors;
@@ -41,6 +43,8 @@ struct TEngineFixture
                     const QString &AMusic = QString(), const QString &ALimitBegin = cNoLimit,
                     const QString &ALimitEnd = cNoLimit, const QString &AStatus = cStatusEnabled);
     void AddHoliday(const QString &AName, const QString &ABegin, const QString &AEnd,
+                    const QString &AStatus = cStatusEnabled);
+    void AddWorkday(const QString &AName, const QString &ADate, const QString &AFollows,
                     const QString &AStatus = cStatusEnabled);
     // Reloads every grid from the database, as the window does at start.
     void LoadAll();

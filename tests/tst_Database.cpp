@@ -287,6 +287,79 @@ private slots:
         QCOMPARE(indexes(), writable ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
+    // A file made before make-up workdays were is given their table at the
+    // first statement; a read-only one reads as having none, and its other
+    // tables read as before.
+    void workdaysOnOlderFiles_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("writable") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void workdaysOnOlderFiles()
+    {
+        QFETCH(bool, writable);
+        TProgramFolder folder;
+        QString schema = SchemaText();
+        schema.truncate(schema.indexOf(QStringLiteral("CREATE INDEX")));
+        QVERIFY(!schema.contains("tb_Workday"));
+        const QString older = folder.DataPath() + "/Older.dll";
+        QCOMPARE(BuildDatabase(older, schema, cDefaultDbKey.toUtf8()), TBuildResult::Created);
+        QVERIFY(QFile::remove(folder.DbFile()));
+        QVERIFY(QFile::rename(older, folder.DbFile()));
+        {
+            TSinkStore store(folder);
+            QVERIFY(store.Holidays.AddHoliday(
+                THoliday{"", cStatusEnabled, "劳动节", "2017-05-01", "2017-05-07"}));
+        }
+        QCOMPARE(QProcess::execute("chown", {"-R", "65534:65534", folder.Path()}), 0);
+        const TAsUnprivileged plainUser;
+        if (!writable)
+            QVERIFY(QFile::setPermissions(folder.DbFile(), QFile::ReadOwner | QFile::ReadOther));
+        TSinkStore store(folder);
+        QVERIFY(store.Workdays.GetWorkdayList().isEmpty());
+        QVERIFY(!store.Workdays.IsWorkdayExists("2017-05-06"));
+        QCOMPARE(store.Holidays.GetHolidayList().size(), 1);
+        QVERIFY(store.Messages.isEmpty());
+        const TWorkday workday{"", cStatusEnabled, "调休 'Sat'", "2017-05-06", "周一"};
+        QCOMPARE(store.Workdays.AddWorkday(workday), writable);
+        QCOMPARE(store.Workdays.GetWorkdayList().size(), writable ? 1 : 0);
+        QCOMPARE(store.Messages.isEmpty(), writable);
+    }
+
+    // Make-up workdays are kept by date, changed, enabled and disabled and
+    // deleted one at a time or all together.
+    void workdayStore()
+    {
+        TProgramFolder folder;
+        TSinkStore store(folder);
+        QVERIFY(store.Workdays.AddWorkday({"", cStatusEnabled, "b", "2017-10-14", "周五"}));
+        QVERIFY(store.Workdays.AddWorkday({"", cStatusEnabled, "a's", "2017-09-30", "周一"}));
+        QList<TWorkday> list = store.Workdays.GetWorkdayList();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].WorkdayName, QStringLiteral("a's"));
+        QCOMPARE(list[0].FollowWeekday, QStringLiteral("周一"));
+        QVERIFY(store.Workdays.IsWorkdayExists("2017-10-14"));
+        TWorkday changed = list[1];
+        changed.WorkdayName = "c";
+        changed.WorkDate = "2017-10-15";
+        changed.FollowWeekday = "周四";
+        QVERIFY(store.Workdays.EditWorkday(changed));
+        QVERIFY(store.Workdays.SetWorkdayStatus(false, true, list[0].ID));
+        list = store.Workdays.GetWorkdayList();
+        QCOMPARE(list[0].Status, cStatusDisabled);
+        QCOMPARE(list[1].Status, cStatusEnabled);
+        QCOMPARE(list[1].WorkdayName + list[1].WorkDate + list[1].FollowWeekday,
+                 QStringLiteral("c2017-10-15周四"));
+        QVERIFY(store.Workdays.SetWorkdayStatus(true, false));
+        QVERIFY(store.Workdays.DeleteWorkdays(true, list[0].ID));
+        QCOMPARE(store.Workdays.GetWorkdayList().size(), 1);
+        QCOMPARE(store.Workdays.GetWorkdayList()[0].Status, cStatusEnabled);
+        QVERIFY(store.Workdays.DeleteWorkdays(false));
+        QVERIFY(store.Workdays.GetWorkdayList().isEmpty());
+        QVERIFY(store.Messages.isEmpty());
+    }
+
     // The connection is held: a file replaced on disk (a backup put back) is
     // read at the next statement, a file removed is not recreated, and a
     // failure lets the connection go so the next statement opens it afresh.

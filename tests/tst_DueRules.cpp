@@ -99,6 +99,82 @@ private slots:
         QCOMPARE(fault.Field, QString());
     }
 
+    // Make-up workdays: a working day whatever the holidays say, whose
+    // weekly plans are those of the weekday it follows; daily plans play as
+    // on any workday and monthly plans follow the calendar date. 2017-05-06
+    // is a Saturday inside the holiday of 2017-05-01 to 2017-05-07.
+    void makeUpDays_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("playDate");
+        QTest::addColumn<QString>("limitBegin");
+        QTest::addColumn<QString>("workdayStatus"); // empty: no make-up day
+        QTest::addColumn<QString>("follows");
+        QTest::addColumn<bool>("holiday");
+        QTest::addColumn<bool>("due");
+        const QString on = cStatusEnabled, off = cStatusDisabled, none = cNoLimit;
+        QTest::newRow("weekly Monday on a Saturday following Monday")
+            << cPlanTypeWeek << "周一" << none << on << "周一" << false << true;
+        QTest::newRow("weekly Saturday on a Saturday following Monday")
+            << cPlanTypeWeek << "周六" << none << on << "周一" << false << false;
+        QTest::newRow("weekly Monday, Saturday following Friday")
+            << cPlanTypeWeek << "周一、三" << none << on << "周五" << false << false;
+        QTest::newRow("daily on a make-up day inside a holiday")
+            << cPlanTypeDay << "每天" << none << on << "周一" << true << true;
+        QTest::newRow("weekly on a make-up day inside a holiday")
+            << cPlanTypeWeek << "周一" << none << on << "周一" << true << true;
+        QTest::newRow("daily on the holiday, no make-up day")
+            << cPlanTypeDay << "每天" << none << ""
+            << "" << true << false;
+        QTest::newRow("monthly on its calendar date, a make-up day")
+            << cPlanTypeMonth << "每月 6 号" << none << on << "周一" << true << true;
+        QTest::newRow("monthly on another date, a make-up day")
+            << cPlanTypeMonth << "每月 1 号" << none << on << "周一" << true << false;
+        QTest::newRow("disabled make-up day leaves the holiday")
+            << cPlanTypeDay << "每天" << none << off << "周一" << true << false;
+        QTest::newRow("disabled make-up day, weekly Monday")
+            << cPlanTypeWeek << "周一" << none << off << "周一" << false << false;
+        QTest::newRow("make-up day naming no weekday is none")
+            << cPlanTypeWeek << "周一" << none << on << "星期一" << false << false;
+        QTest::newRow("range starts after the make-up day")
+            << cPlanTypeWeek << "周一"
+            << "2017-05-07" << on << "周一" << false << false;
+        QTest::newRow("one-time plan on a make-up day")
+            << cPlanTypeOnce << "2017-05-06" << none << on << "周一" << true << true;
+    }
+    void makeUpDays()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, playDate);
+        QFETCH(QString, limitBegin);
+        QFETCH(QString, workdayStatus);
+        QFETCH(QString, follows);
+        QFETCH(bool, holiday);
+        QFETCH(bool, due);
+        const QDate saturday(2017, 5, 6);
+        const QString limitEnd = limitBegin == cNoLimit ? cNoLimit : QStringLiteral("2017-12-31");
+        const TPlan plan{"1",        type,       cStatusEnabled, "p",        playDate,
+                         "08:00:00", "08:30:00", "/m.mp3",       limitBegin, limitEnd};
+        QList<THoliday> holidays;
+        if (holiday)
+            holidays << THoliday{"1", cStatusEnabled, "劳动节", "2017-05-01", "2017-05-07"};
+        QList<TWorkday> workdays{{"1", cStatusEnabled, "别的日子", "2017-05-13", "周三"}};
+        if (!workdayStatus.isEmpty())
+            workdays << TWorkday{"2", workdayStatus, "调休", "2017-05-06", follows};
+        int faults = 0;
+        const TDayRule rule = DayRuleOf(holidays, workdays, saturday,
+                                        [&](const THoliday &, const TDateFault &) { ++faults; });
+        QCOMPARE(IsPlanDue(plan, At(saturday, "08:00:00"), rule), due);
+        QVERIFY(!IsPlanDue(plan, At(saturday, "08:00:01"), rule));
+        QCOMPARE(faults, 0);
+        // The day after is no make-up day: a weekly Monday plan keeps to
+        // Mondays.
+        const TDayRule sunday = DayRuleOf(holidays, workdays, saturday.addDays(1),
+                                          [](const THoliday &, const TDateFault &) {});
+        QCOMPARE(sunday.FollowWeekday, 0);
+        QCOMPARE(sunday.Holiday, holiday);
+    }
+
     void holidayCovers_data()
     {
         QTest::addColumn<QString>("begin");

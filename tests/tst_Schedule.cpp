@@ -71,6 +71,38 @@ private slots:
                  holiday ? QStringList{"once"} : (QStringList{"once", "day", "week", "month"}));
     }
 
+    // A make-up Saturday inside the holiday follows Monday: the daily plans,
+    // Monday's weekly plans and the monthly plans of its date play, and the
+    // look ahead agrees; the holiday days around it stay silent. Disabled,
+    // the make-up day is a holiday again.
+    void makeUpSaturday()
+    {
+        TEngineFixture f;
+        f.AddHoliday("劳动节", "2017-05-01", "2017-05-07");
+        f.AddWorkday("调休", "2017-05-06", "周一");
+        f.AddPlan(cPlanTypeDay, "day", "每天", "08:00:00");
+        f.AddPlan(cPlanTypeWeek, "mon", "周一", "08:00:00");
+        f.AddPlan(cPlanTypeWeek, "sat", "周六", "08:00:00");
+        f.AddPlan(cPlanTypeMonth, "m6", "每月 6 号", "08:00:00");
+        f.AddPlan(cPlanTypeMonth, "m1", "每月 1 号", "08:00:00");
+        f.LoadAll();
+        const QDate saturday(2017, 5, 6);
+        QCOMPARE(f.Schedule.HolidayOn(saturday), QString());
+        QCOMPARE(f.Schedule.HolidayOn(saturday.addDays(-1)), QStringLiteral("劳动节"));
+        QCOMPARE(f.Schedule.MakeUpWorkdayOn(saturday).FollowWeekday, QStringLiteral("周一"));
+        QCOMPARE(f.Schedule.NextDue(At(saturday, "07:00:00")).Second, At(saturday, "08:00:00"));
+        QVERIFY(!f.Schedule.NextDue(At(saturday.addDays(-1), "07:00:00")).Second.isValid());
+        f.TickAt(At(saturday.addDays(-1), "08:00:00"));
+        QCOMPARE(f.PlayingNames(), QStringList());
+        f.TickAt(At(saturday, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), (QStringList{"day", "mon", "m6"}));
+
+        QVERIFY(Store().Workdays.SetWorkdayStatus(false, false));
+        f.Schedule.GetWorkdayList();
+        QVERIFY(f.Schedule.IsHolidayToday(saturday));
+        QVERIFY(!f.Schedule.NextDue(At(saturday, "07:00:00")).Second.isValid());
+    }
+
     // Every one-time plan due in a second moves in grid order; the grid
     // reloads meanwhile and no row is skipped or seen twice.
     void oneTimePlansOfOneSecond()
