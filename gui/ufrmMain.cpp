@@ -74,6 +74,10 @@ TfrmMain::TfrmMain(const TAppContext &AContext, QWidget *AParent)
 
 TfrmMain::~TfrmMain()
 {
+    // The grids outlive this object's own part while QWidget takes them
+    // down, and may still lay out or paint: no hook may call back into it.
+    ui->vstOnce->OnDisplayText = nullptr;
+    ui->vstOnce->OnDrawText = nullptr;
     // A change still waiting to be written (the session ended, say).
     if (tmrSaveLayout && tmrSaveLayout->isActive())
         SaveLayout();
@@ -118,6 +122,7 @@ void TfrmMain::CreateControls()
     ui->layGbTime->addWidget(pnlTime, 0, Qt::AlignCenter);
 
     SetupGrids();
+    SetupWorkdays();
     SetupPlayback();
     SetupLog();
     CreateMainMenu();
@@ -178,6 +183,7 @@ void TfrmMain::FormCreate()
     FVSTWeek = adapter(ui->vstWeek);
     FVSTMonth = adapter(ui->vstMonth);
     FVSTHoliday = adapter(ui->vstHoliday);
+    FVSTWorkday = adapter(vstWorkday);
     FVSTPlaying = adapter(ui->vstPlaying);
     FVSTLog = adapter(ui->vstLog);
 
@@ -189,6 +195,7 @@ void TfrmMain::FormCreate()
     InitPlanGrid(ui->vstMonth, FVSTMonth);
     InitPlanGrid(ui->vstPlaying, FVSTPlaying);
     InitHolidayGrid();
+    InitWorkdayGrid();
     InitLogGrid(ui->vstLog, FVSTLog);
     LoadChannelVolume();
     RestoreColumnWidths();
@@ -200,8 +207,9 @@ void TfrmMain::CreateEngine()
     // that fails is shown in a box.
     FStore = std::make_unique<TDataStore>(FContext);
     FStore->Database.OnError = ShowPlainMessage;
-    FSchedule = new TScheduler({FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying},
-                               *FStore, FContext.Clock, this);
+    FSchedule = new TScheduler(
+        {FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying, FVSTWorkday}, *FStore,
+        FContext.Clock, this);
     // The scan runs inside the scheduler's timer: painting and the other
     // timers go on, but the user's clicks and keys wait until it has ended,
     // so no box they open can hold the timer up.
@@ -248,6 +256,7 @@ void TfrmMain::FormShow()
         [this] { GetPlanList(FVSTWeek, cPlanTypeWeek); },
         [this] { GetPlanList(FVSTMonth, cPlanTypeMonth); },
         [this] { GetHolidayList(); },
+        [this] { GetWorkdayList(); },
         [this] { GetOncePlayingList(); },
         [this] { ShowLog(true); },
     };

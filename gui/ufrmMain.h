@@ -26,6 +26,7 @@ class TfrmEditMonth;
 class TfrmEditOnce;
 class TfrmEditPlan;
 class TfrmEditWeek;
+class TfrmEditWorkday;
 class TPlayback;
 class TStartTimer;
 class TPowerSchedule;
@@ -80,6 +81,7 @@ constexpr int cMinimumGridRows = 4;
 inline const QString cCaptionNextPlan = QStringLiteral("下一个计划");
 inline const QString cMsgNoPlanToday = QStringLiteral("今天没有要播放的计划");
 inline const QString cMsgHolidayToday = QStringLiteral("今天是节假日【%1】，只播放一次性计划");
+inline const QString cMsgMakeUpToday = QStringLiteral("今天调休上班【%1】，按%2的计划播放");
 
 // The program's one long-lived window. It owns the grids and the timers that
 // drive the engine. Its fixed layout comes from ufrmMain.ui; the code is
@@ -116,6 +118,7 @@ public:
     // Today's schedule, playback and the run log
     void GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType);
     void GetHolidayList();
+    void GetWorkdayList();
     void GetOncePlayingList();
     void ShowLog(bool AToday);
     void PlayMusic(const QString &AMusicUrl);
@@ -145,6 +148,7 @@ public:
     void mniWeekClick(QAction *ASender);
     void mniMonthClick(QAction *ASender);
     void mniHolidayClick(QAction *ASender);
+    void mniWorkdayClick(QAction *ASender);
     void mniStopThisPlanClick(QAction *ASender);
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);
@@ -171,6 +175,7 @@ public:
     TfrmEditWeek *EditWeek();
     TfrmEditMonth *EditMonth();
     TfrmEditHoliday *EditHoliday();
+    TfrmEditWorkday *EditWorkday();
 
     // The user's formats, as found at start.
 
@@ -207,6 +212,10 @@ private:
     // The run log (ufrmMainLog.cpp)
     void SetupLog();
 
+    // The make-up workdays' tab (ufrmMainWorkdays.cpp)
+    void SetupWorkdays();
+    void InitWorkdayGrid();
+
     // Volumes and layout kept between starts (ufrmMainLayout.cpp)
     QList<TGridView *> LayoutGrids() const;
     QHash<QString, QString> CurrentLayout() const;
@@ -225,6 +234,7 @@ private:
     QMenu *pmWeek = nullptr;
     QMenu *pmMonth = nullptr;
     QMenu *pmHoliday = nullptr;
+    QMenu *pmWorkday = nullptr;
     QMenu *pmPlaying = nullptr;
     QMenu *pmLog = nullptr;
     QMenuBar *mm1 = nullptr;
@@ -247,6 +257,9 @@ private:
     TVirtualTreeAdapter *FVSTWeek = nullptr;
     TVirtualTreeAdapter *FVSTMonth = nullptr;
     TVirtualTreeAdapter *FVSTHoliday = nullptr;
+    TVirtualTreeAdapter *FVSTWorkday = nullptr;
+    // Made in code, on a tab of its own beside the holidays.
+    TGridView *vstWorkday = nullptr;
     TVirtualTreeAdapter *FVSTPlaying = nullptr;
     TVirtualTreeAdapter *FVSTLog = nullptr;
 
@@ -272,6 +285,7 @@ private:
     TfrmEditWeek *frmEditWeek = nullptr;
     TfrmEditMonth *frmEditMonth = nullptr;
     TfrmEditHoliday *frmEditHoliday = nullptr;
+    TfrmEditWorkday *frmEditWorkday = nullptr;
     TfrmSetting *frmSetting = nullptr;
     TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;

@@ -63,7 +63,7 @@ int ReadVolume(const QString &AKey, const QString &AFile)
 QList<TGridView *> TfrmMain::LayoutGrids() const
 {
     return {ui->vstOnce,    ui->vstDay,     ui->vstWeek, ui->vstMonth,
-            ui->vstHoliday, ui->vstPlaying, ui->vstLog};
+            ui->vstHoliday, ui->vstPlaying, ui->vstLog,  vstWorkday};
 }
 
 QHash<QString, QString> TfrmMain::CurrentLayout() const

@@ -74,6 +74,9 @@ void TfrmMain::ShowNextPlan()
     const QString holiday = FSchedule->HolidayOn(now.date());
     if (!holiday.isEmpty())
         text += '\n' + cMsgHolidayToday.arg(holiday);
+    const TWorkday workday = FSchedule->MakeUpWorkdayOn(now.date());
+    if (!workday.ID.isEmpty())
+        text += '\n' + cMsgMakeUpToday.arg(workday.WorkdayName, workday.FollowWeekday);
     lblNextPlan->setText(text);
 }
 

@@ -6,6 +6,7 @@
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmEditPlans.h"
+#include "gui/ufrmEditWorkday.h"
 #include "gui/ufrmMain.h"
 #include "gui/ufrmSetting.h"
 #include "platform/AppFolder.h"
@@ -14,10 +15,13 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -337,6 +341,85 @@ private slots:
                                 "选择【是】继续删除，选择【否】取消操作。"));
         QCOMPARE(w.Count("tb_Holiday"), 0);
         QCOMPARE(holidays->RowCount(), 0);
+    }
+
+    // The make-up workdays' tab: added and changed in their editor (one a
+    // date), enabled, disabled and deleted like the holidays.
+    void workdayCommands()
+    {
+        TWindow w;
+        w.Show();
+        const TVirtualTreeAdapter *workdays = w.Form->Adapter("vstWorkday");
+        const auto rows = [&] {
+            QStringList s;
+            for (int r = 0; r < workdays->RowCount(); ++r)
+                s << workdays->GetCell(WorkdayCell::WorkdayName, r) + '/' +
+                         workdays->GetCell(WorkdayCell::WorkDate, r) + '/' +
+                         workdays->GetCell(WorkdayCell::FollowWeekday, r) + '/' +
+                         workdays->GetCell(WorkdayCell::Status, r);
+            return s;
+        };
+        TfrmEditWorkday *editor = w.Form->EditWorkday();
+        w.Command("pmWorkday", "添加");
+        QCOMPARE(editor->windowTitle(), QStringLiteral("添加: 调休上班日"));
+        auto *name = Control<QLineEdit>(editor, "edtWorkdayName");
+        auto *date = Control<QDateEdit>(editor, "deWorkDate");
+        auto *follows = Control<QComboBox>(editor, "cbbFollowWeekday");
+        auto *message = Control<QLabel>(editor, "lblMsg");
+        auto *ok = Control<QPushButton>(editor, "btnOk");
+        QCOMPARE(date->text(), QStringLiteral("2017-05-01"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("提示: 请填写调休名称！"));
+        name->setText("国庆调休 'Sat'");
+        date->setDate(QDate(2017, 9, 30));
+        follows->setCurrentIndex(4);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("添加成功！"));
+        name->setText("again");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("提示: 这一天已有调休上班日！"));
+        date->setDate(QDate(2017, 10, 14));
+        follows->setCurrentIndex(0);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(rows(), (QStringList{"国庆调休 'Sat'/2017-09-30/周五/已启用",
+                                      "again/2017-10-14/周一/已启用"}));
+        editor->close();
+
+        // A change keeps its own date, and may not take another's.
+        w.Focus("vstWorkday", 1);
+        w.Command("pmWorkday", "修改");
+        QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 调休上班日"));
+        QCOMPARE(name->text(), QStringLiteral("again"));
+        QCOMPARE(follows->currentText(), QStringLiteral("周一"));
+        date->setDate(QDate(2017, 9, 30));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("提示: 这一天已有调休上班日！"));
+        date->setDate(QDate(2017, 10, 14));
+        follows->setCurrentIndex(6);
+        w.Boxes.Queue(QMessageBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(w.Boxes.Seen.value(0).Text, QStringLiteral("修改成功！"));
+        QCOMPARE(rows().value(1), QStringLiteral("again/2017-10-14/周日/已启用"));
+
+        w.Focus("vstWorkday", 0);
+        w.Command("pmWorkday", "禁用");
+        QCOMPARE(rows().value(0), QStringLiteral("国庆调休 'Sat'/2017-09-30/周五/已禁用"));
+        w.Command("pmWorkday", "禁用");
+        w.Command("pmWorkday", "启用全部");
+        QCOMPARE(rows().value(0).endsWith("已启用"), true);
+        w.Focus("vstWorkday", 0);
+        w.Command("pmWorkday", "删除");
+        QCOMPARE(rows().size(), 1);
+        w.Boxes.Queue(QMessageBox::No);
+        w.Command("pmWorkday", "删除全部");
+        QCOMPARE(rows().size(), 1);
+        w.Boxes.Queue(QMessageBox::Yes);
+        w.Command("pmWorkday", "删除全部");
+        QCOMPARE(w.Boxes.Seen.last().Text,
+                 QStringLiteral("即将删除【调休上班日】的全部记录，删除后不能恢复！\n\n"
+                                "选择【是】继续删除，选择【否】取消操作。"));
+        QCOMPARE(w.Count("tb_Workday"), 0);
+        QCOMPARE(rows(), QStringList());
     }
 
     // The main menu opens our addresses.

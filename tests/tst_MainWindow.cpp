@@ -168,12 +168,19 @@ private slots:
     {
         TProgramFolder folder;
         TfrmMain frm(folder.Context());
-        const QStringList tabs{"【一次性定时播放(不排除节假日)】", "【每天定时播放】",
-                               "【每周定时播放】", "【每月定时播放】", "〖排除节假日〗"};
+        // The make-up workdays come last, after the tabs the window always had.
+        const QStringList tabs{"【一次性定时播放(不排除节假日)】",
+                               "【每天定时播放】",
+                               "【每周定时播放】",
+                               "【每月定时播放】",
+                               "〖排除节假日〗",
+                               "〖调休上班日〗"};
         const QTabWidget *pages = Control<QTabWidget>(&frm, "pgcPlan");
-        QCOMPARE(pages->count(), 5);
-        for (int i = 0; i < 5; ++i)
+        QCOMPARE(pages->count(), tabs.size());
+        for (int i = 0; i < tabs.size(); ++i)
             QCOMPARE(pages->tabText(i), tabs[i]);
+        QCOMPARE(pages->widget(5)->findChild<TGridView *>(),
+                 Control<TGridView>(&frm, "vstWorkday"));
         QCOMPARE(pages->widget(4)->findChild<TGridView *>(),
                  Control<TGridView>(&frm, "vstHoliday"));
 

@@ -1,0 +1,90 @@
+// The main window's make-up workdays (调休上班日): their tab beside the
+// holidays, the grid's columns, its menu and the commands behind it.
+#include "gui/ufrmMain.h"
+#include "ui_ufrmMain.h"
+
+#include "core/DataStore.h"
+#include "engine/Schedule.h"
+#include "gui/GridCommands.h"
+#include "gui/GridView.h"
+#include "gui/ufrmEditWorkday.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The editor's kind in its captions, and the tab's.
+const QString cWorkdayKind = QStringLiteral("调休上班日");
+const QString cWorkdayTab = QStringLiteral("〖调休上班日〗");
+
+} // namespace
+
+void TfrmMain::SetupWorkdays()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tbshtWorkday"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    vstWorkday = new TGridView(page);
+    vstWorkday->setObjectName(QStringLiteral("vstWorkday"));
+    layout->addWidget(vstWorkday);
+    ui->pgcPlan->addTab(page, cWorkdayTab);
+    vstWorkday->OnDrawText = &TfrmMain::vstOnceDrawText;
+    vstWorkday->OnBeforeItemErase = &TfrmMain::vstOnceBeforeItemErase;
+    vstWorkday->SetMinimumRows(cMinimumGridRows);
+    pmWorkday = CreateMenu(QStringLiteral("pmWorkday"), vstWorkday, &TfrmMain::mniWorkdayClick);
+    AddEditItems(pmWorkday);
+}
+
+void TfrmMain::InitWorkdayGrid()
+{
+    FVSTWorkday->BeginUpdate();
+    vstWorkday->Model()->ClearColumns();
+    FVSTWorkday->AddColumn(QStringLiteral("序号"), 70, true);
+    FVSTWorkday->AddColumn(QStringLiteral("ID"), 70, false);
+    FVSTWorkday->AddColumn(QStringLiteral("状态"), 70, true);
+    FVSTWorkday->AddColumn(QStringLiteral("调休名称"), 150, true);
+    FVSTWorkday->AddColumn(QStringLiteral("上班日期"), 160, true);
+    FVSTWorkday->AddColumn(QStringLiteral("按此星期的计划"), 160, true);
+    FVSTWorkday->EndUpdate();
+}
+
+void TfrmMain::GetWorkdayList()
+{
+    FSchedule->GetWorkdayList();
+}
+
+TfrmEditWorkday *TfrmMain::EditWorkday()
+{
+    if (!frmEditWorkday)
+        frmEditWorkday = new TfrmEditWorkday(FVSTWorkday, FSchedule, this);
+    return frmEditWorkday;
+}
+
+void TfrmMain::mniWorkdayClick(QAction *ASender)
+{
+    const QString caption = ASender->text();
+    const int row = vstWorkday->FocusedRow();
+    const QString id = row >= 0 ? FVSTWorkday->GetCell(WorkdayCell::ID, row) : QString();
+    TWorkdayStore &store = FStore->Workdays;
+    bool changed = false;
+    if (caption == cMniAdd) {
+        OpenEditor(EditWorkday(), cWorkdayKind, nullptr);
+    } else if (caption == cMniEdit) {
+        if (const PGridData data = FVSTWorkday->GetNodeOnRow(row))
+            OpenEditor(EditWorkday(), cWorkdayKind, data);
+    } else if (caption == cMniDelete) {
+        changed = row >= 0 && store.DeleteWorkdays(true, id);
+    } else if (caption == cMniEnable || caption == cMniDisable) {
+        changed = row >= 0 && store.SetWorkdayStatus(caption == cMniEnable, true, id);
+    } else if (caption == cMniEnableAll || caption == cMniDisableAll) {
+        changed = store.SetWorkdayStatus(caption == cMniEnableAll, false);
+    } else if (caption == cMniDeleteAll) {
+        changed =
+            AskConfirm(QStringLiteral("即将删除【调休上班日】的全部记录，") + cAskDeleteTail) &&
+            store.DeleteWorkdays(false);
+    }
+    if (changed)
+        GetWorkdayList();
+}
