@@ -55,6 +55,7 @@ inline const QString cMniDisable = QStringLiteral("禁用");
 inline const QString cMniEnableAll = QStringLiteral("启用全部");
 inline const QString cMniDisableAll = QStringLiteral("禁用全部");
 inline const QString cMniDeleteAll = QStringLiteral("删除全部");
+inline const QString cMniImportCalendar = QStringLiteral("从日历文件导入…");
 inline const QString cMniStopThisPlan = QStringLiteral("停止所选计划");
 inline const QString cMniShowTodayLog = QStringLiteral("显示今天运行日志");
 inline const QString cMniShowAllLog = QStringLiteral("显示全部运行日志");
@@ -149,6 +150,9 @@ public:
     void mniMonthClick(QAction *ASender);
     void mniHolidayClick(QAction *ASender);
     void mniWorkdayClick(QAction *ASender);
+    // Holidays and make-up workdays from an iCalendar or CSV file the user
+    // picks; what was added and skipped is shown.
+    void ImportCalendarFile();
     void mniStopThisPlanClick(QAction *ASender);
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);
@@ -260,6 +264,8 @@ private:
     TVirtualTreeAdapter *FVSTWorkday = nullptr;
     // Made in code, on a tab of its own beside the holidays.
     TGridView *vstWorkday = nullptr;
+    // Where the last calendar file was imported from.
+    QString FImportFolder;
     TVirtualTreeAdapter *FVSTPlaying = nullptr;
     TVirtualTreeAdapter *FVSTLog = nullptr;
 

@@ -283,6 +283,8 @@ void TfrmMain::mniHolidayClick(QAction *ASender)
         SetHolidayStatus(false, false);
     } else if (caption == cMniDeleteAll) {
         DeleteHolidays(false);
+    } else if (caption == cMniImportCalendar) {
+        ImportCalendarFile();
     }
 }
 

@@ -3,12 +3,16 @@
 #include "gui/ufrmMain.h"
 #include "ui_ufrmMain.h"
 
+#include "core/CalendarImport.h"
 #include "core/DataStore.h"
 #include "engine/Schedule.h"
 #include "gui/GridCommands.h"
 #include "gui/GridView.h"
 #include "gui/ufrmEditWorkday.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +39,11 @@ void TfrmMain::SetupWorkdays()
     vstWorkday->SetMinimumRows(cMinimumGridRows);
     pmWorkday = CreateMenu(QStringLiteral("pmWorkday"), vstWorkday, &TfrmMain::mniWorkdayClick);
     AddEditItems(pmWorkday);
+    pmWorkday->addSeparator();
+    pmWorkday->addAction(cMniImportCalendar);
+    // The holidays' menu imports the same files.
+    pmHoliday->addSeparator();
+    pmHoliday->addAction(cMniImportCalendar);
 }
 
 void TfrmMain::InitWorkdayGrid()
@@ -84,7 +93,36 @@ void TfrmMain::mniWorkdayClick(QAction *ASender)
         changed =
             AskConfirm(QStringLiteral("即将删除【调休上班日】的全部记录，") + cAskDeleteTail) &&
             store.DeleteWorkdays(false);
+    } else if (caption == cMniImportCalendar) {
+        ImportCalendarFile();
     }
     if (changed)
         GetWorkdayList();
+}
+
+void TfrmMain::ImportCalendarFile()
+{
+    QFileDialog dialog(this, cMniImportCalendar);
+    dialog.setObjectName(QStringLiteral("dlgImportCalendar"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("日历文件 (*.ics *.ICS *.csv *.CSV)"));
+    if (FImportFolder.isEmpty())
+        FImportFolder = QDir::homePath();
+    dialog.setDirectory(FImportFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    FImportFolder = QFileInfo(file).absolutePath();
+    const TCalendarRead read = ReadCalendarFile(file);
+    if (!read.Error.isEmpty()) {
+        ShowError(QStringLiteral("无法导入“%1”：").arg(QFileInfo(file).fileName()) + read.Error);
+        return;
+    }
+    const TImportSummary summary = ImportCalendar(*FStore, read.Entries);
+    GetHolidayList();
+    GetWorkdayList();
+    if (summary.Error.isEmpty())
+        ShowInfo(ImportSummaryText(summary));
+    else
+        ShowError(ImportSummaryText(summary));
 }

@@ -15,11 +15,13 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -420,6 +423,53 @@ private slots:
                                 "选择【是】继续删除，选择【否】取消操作。"));
         QCOMPARE(w.Count("tb_Workday"), 0);
         QCOMPARE(rows(), QStringList());
+    }
+
+    // A calendar file picked from the holidays' or the make-up workdays'
+    // menu fills both tabs and says what it added; a broken one says why
+    // and adds nothing.
+    void importCalendar_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("holidays");
+        QTest::addColumn<int>("workdays");
+        const QByteArray good = "类型,名称,开始日期,结束日期,按星期\n"
+                                "节假日,国庆节,2027-10-01,2027-10-07,\n"
+                                "调休上班,补班,2027-09-25,,周五\n";
+        QTest::newRow("from the holidays") << "pmHoliday" << good << "添加了 2 项" << 1 << 1;
+        QTest::newRow("from the make-up days") << "pmWorkday" << good << "添加了 2 项" << 1 << 1;
+        QTest::newRow("broken") << "pmHoliday"
+                                << QByteArray("节假日,国庆节,2027-10-01,,\n坏,x,,,\n")
+                                << "无法导入“日历.csv”：第 2 行" << 0 << 0;
+    }
+    void importCalendar()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        QFETCH(int, holidays);
+        QFETCH(int, workdays);
+        TWindow w;
+        w.Show();
+        const QString file = w.Folder.Path() + "/日历.csv";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        w.Command(menu.toLatin1().constData(), "从日历文件导入…");
+        QTRY_COMPARE(w.Boxes.Seen.size(), 1);
+        QVERIFY2(w.Boxes.Seen[0].Text.startsWith(message), qPrintable(w.Boxes.Seen[0].Text));
+        QCOMPARE(w.Form->Adapter("vstHoliday")->RowCount(), holidays);
+        QCOMPARE(w.Form->Adapter("vstWorkday")->RowCount(), workdays);
+        QCOMPARE(w.Count("tb_Holiday"), holidays);
     }
 
     // The main menu opens our addresses.

@@ -240,8 +240,13 @@ private slots:
         };
         for (const char *menu : {"pmOnce", "pmDay", "pmWeek", "pmMonth"})
             QCOMPARE(items(menu), planItems);
-        QCOMPARE(items("pmHoliday"), (QStringList{"添加*", "修改*", "删除*", "-", "启用*", "禁用*",
-                                                  "-", "启用全部", "禁用全部", "删除全部"}));
+        // The holidays' own items, then the import they share with the
+        // make-up workdays.
+        const QStringList holidayItems{"添加*",    "修改*",    "删除*", "-",
+                                       "启用*",    "禁用*",    "-",     "启用全部",
+                                       "禁用全部", "删除全部", "-",     "从日历文件导入…"};
+        QCOMPARE(items("pmHoliday"), holidayItems);
+        QCOMPARE(items("pmWorkday"), holidayItems);
         QCOMPARE(items("pmPlaying"), QStringList{"停止所选计划*"});
         QCOMPARE(items("pmLog"),
                  (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));

@@ -1,0 +1,297 @@
+#include "core/CalendarImport.h"
+
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
+#include "core/PlanRecords.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <libical/ical.h>
+
+namespace {
+
+const QString cKindHoliday = QStringLiteral("节假日");
+const QString cKindWorkday = QStringLiteral("调休上班");
+
+// The weekday a text names after 按, before 课表, or as 星期X / 周X; 0 for
+// none.
+int WeekdayNamedIn(const QString &AText)
+{
+    static const QRegularExpression pattern(QStringLiteral("(?:周|星期)([一二三四五六日天])"));
+    const QRegularExpressionMatch match = pattern.match(AText);
+    if (!match.hasMatch())
+        return 0;
+    const QString day =
+        match.captured(1) == QStringLiteral("天") ? QStringLiteral("日") : match.captured(1);
+    for (int i = 0; i < 7; ++i)
+        if (WeekdayChars()[size_t(i)] == day)
+            return i + 1;
+    return 0;
+}
+
+QDate DateOf(const icaltimetype &ATime)
+{
+    if (icaltime_is_null_time(ATime))
+        return {};
+    return QDate(ATime.year, ATime.month, ATime.day);
+}
+
+QDate ReadCsvDate(const QString &AText)
+{
+    const QString text = AText.trimmed();
+    for (const QString &format :
+         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy-M-d")}) {
+        const QDate date = QDate::fromString(text, format);
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+// The fields of one CSV line, with quoted fields ("a, b" and "" inside).
+QStringList CsvFields(const QString &ALine)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < ALine.size(); ++i) {
+        const QChar c = ALine[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < ALine.size() && ALine[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field.trimmed();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field.trimmed();
+    return fields;
+}
+
+QString Describe(const TCalendarEntry &AEntry)
+{
+    if (AEntry.Workday)
+        return QStringLiteral("%1 %2（调休上班，按%3）")
+            .arg(AEntry.Name, DateToStr(AEntry.Begin), WeekdayName(AEntry.FollowWeekday));
+    if (AEntry.Begin == AEntry.End)
+        return QStringLiteral("%1 %2（节假日）").arg(AEntry.Name, DateToStr(AEntry.Begin));
+    return QStringLiteral("%1 %2 至 %3（节假日）")
+        .arg(AEntry.Name, DateToStr(AEntry.Begin), DateToStr(AEntry.End));
+}
+
+} // namespace
+
+TCalendarRead ReadICalendar(const QByteArray &AText)
+{
+    TCalendarRead read;
+    icalcomponent *root = icalparser_parse_string(AText.constData());
+    if (!root) {
+        read.Error = QStringLiteral("这不是日历文件（找不到 BEGIN:VCALENDAR）。");
+        return read;
+    }
+    if (icalcomponent_count_errors(root) > 0) {
+        icalcomponent_free(root);
+        read.Error = QStringLiteral("文件中有无法读取的内容。");
+        return read;
+    }
+    int number = 0;
+    for (icalcomponent *event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+         event; event = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+        ++number;
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        const QDate begin = DateOf(start);
+        if (!begin.isValid()) {
+            read.Error = QStringLiteral("第 %1 个日程没有开始日期。").arg(number);
+            break;
+        }
+        const icaltimetype finish = icalcomponent_get_dtend(event);
+        QDate end = DateOf(finish);
+        // An all-day event, and one that ends at midnight, ends the day
+        // before its end.
+        if (end.isValid() && end > begin &&
+            (finish.is_date || (finish.hour == 0 && finish.minute == 0 && finish.second == 0)))
+            end = end.addDays(-1);
+        if (!end.isValid() || end < begin)
+            end = begin;
+        const char *summary = icalcomponent_get_summary(event);
+        const char *description = icalcomponent_get_description(event);
+        const QString name = QString::fromUtf8(summary ? summary : "").trimmed();
+        const QString about = name + ' ' + QString::fromUtf8(description ? description : "");
+        if (name.isEmpty()) {
+            read.Error = QStringLiteral("第 %1 个日程没有名称。").arg(number);
+            break;
+        }
+        if (name.contains(QStringLiteral("班"))) {
+            const int follows = WeekdayNamedIn(about);
+            for (QDate day = begin; day <= end; day = day.addDays(1))
+                read.Entries << TCalendarEntry{true, name, day, day, follows ? follows : 1};
+        } else {
+            read.Entries << TCalendarEntry{false, name, begin, end, 0};
+        }
+    }
+    icalcomponent_free(root);
+    if (read.Error.isEmpty() && number == 0)
+        read.Error = QStringLiteral("文件中没有日程。");
+    if (!read.Error.isEmpty())
+        read.Entries.clear();
+    return read;
+}
+
+TCalendarRead ReadCalendarCsv(const QByteArray &AText)
+{
+    TCalendarRead read;
+    QString text = QString::fromUtf8(AText);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const QStringList fields = CsvFields(lines[i]);
+        if (i == 0 && fields.value(0) == QStringLiteral("类型"))
+            continue;
+        const QString line = QStringLiteral("第 %1 行：").arg(i + 1);
+        const QString kind = fields.value(0);
+        if (kind != cKindHoliday && kind != cKindWorkday) {
+            read.Error = line + QStringLiteral("类型须为“节假日”或“调休上班”。");
+            break;
+        }
+        TCalendarEntry entry;
+        entry.Workday = kind == cKindWorkday;
+        entry.Name = fields.value(1);
+        entry.Begin = ReadCsvDate(fields.value(2));
+        entry.End = fields.value(3).isEmpty() ? entry.Begin : ReadCsvDate(fields.value(3));
+        if (entry.Name.isEmpty()) {
+            read.Error = line + QStringLiteral("没有名称。");
+            break;
+        }
+        if (!entry.Begin.isValid() || !entry.End.isValid() || entry.End < entry.Begin) {
+            read.Error = line + QStringLiteral("日期无法读取，或结束日期早于开始日期。");
+            break;
+        }
+        if (entry.Workday) {
+            entry.FollowWeekday = fields.value(4).isEmpty() ? 1 : WeekdayFromName(fields.value(4));
+            if (entry.FollowWeekday == 0) {
+                read.Error = line + QStringLiteral("按星期须为“周一”至“周日”。");
+                break;
+            }
+            for (QDate day = entry.Begin; day <= entry.End; day = day.addDays(1))
+                read.Entries << TCalendarEntry{true, entry.Name, day, day, entry.FollowWeekday};
+        } else {
+            read.Entries << entry;
+        }
+    }
+    if (read.Error.isEmpty() && read.Entries.isEmpty())
+        read.Error = QStringLiteral("文件中没有节假日或调休上班日。");
+    if (!read.Error.isEmpty())
+        read.Entries.clear();
+    return read;
+}
+
+TCalendarRead ReadCalendarFile(const QString &APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("无法打开文件：") + file.errorString()};
+    const QByteArray text = file.readAll();
+    if (QFileInfo(APath).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
+        return ReadCalendarCsv(text);
+    return ReadICalendar(text);
+}
+
+TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries)
+{
+    TImportSummary summary;
+    try {
+        QList<THoliday> holidays = AStore.Holidays.GetHolidayList();
+        QSet<QString> workDates;
+        for (const TWorkday &workday : AStore.Workdays.GetWorkdayList())
+            workDates.insert(workday.WorkDate);
+        QSet<QString> names;
+        for (const THoliday &holiday : holidays)
+            names.insert(holiday.HolidayName);
+
+        TDatabase &database = AStore.Database;
+        database.ExecOrRaise(TSql().Add("begin immediate"));
+        try {
+            for (const TCalendarEntry &entry : AEntries) {
+                const QString begin = DateToStr(entry.Begin);
+                const QString end = DateToStr(entry.End);
+                if (entry.Workday) {
+                    if (workDates.contains(begin)) {
+                        summary.Skipped << Describe(entry);
+                        continue;
+                    }
+                    database.ExecOrRaise(
+                        TSql()
+                            .Add("insert into tb_Workday (Status, WorkdayName, WorkDate,"
+                                 " FollowWeekday)")
+                            .Add(" values(?,?,?,?)", cStatusEnabled, entry.Name, begin,
+                                 WeekdayName(entry.FollowWeekday)));
+                    workDates.insert(begin);
+                    summary.Added << Describe(entry);
+                    continue;
+                }
+                bool same = false;
+                for (const THoliday &holiday : holidays)
+                    same = same || (holiday.HolidayName.startsWith(entry.Name) &&
+                                    holiday.BeginDate == begin && holiday.EndDate == end);
+                QString name = entry.Name;
+                if (!same && names.contains(name))
+                    name += ' ' + QString::number(entry.Begin.year());
+                if (same || names.contains(name)) {
+                    summary.Skipped << Describe(entry);
+                    continue;
+                }
+                database.ExecOrRaise(
+                    TSql()
+                        .Add(" insert into tb_Holiday (HolidayName, Status, BeginDate, EndDate)")
+                        .Add(" values(?,?,?,?)", name, cStatusEnabled, begin, end));
+                names.insert(name);
+                holidays << THoliday{QString(), cStatusEnabled, name, begin, end};
+                TCalendarEntry added = entry;
+                added.Name = name;
+                summary.Added << Describe(added);
+            }
+            database.ExecOrRaise(TSql().Add("commit"));
+        } catch (...) {
+            // A failed statement has let the connection go, and its
+            // transaction with it; closing makes sure of it.
+            database.Close();
+            throw;
+        }
+    } catch (const ESqliteException &e) {
+        summary.Added.clear();
+        summary.Skipped.clear();
+        summary.Error = e.Message();
+    }
+    return summary;
+}
+
+QString ImportSummaryText(const TImportSummary &ASummary)
+{
+    if (!ASummary.Error.isEmpty())
+        return QStringLiteral("导入失败，什么也没有添加：") + ASummary.Error;
+    QString text = QStringLiteral("添加了 %1 项，跳过 %2 项（已存在）。")
+                       .arg(ASummary.Added.size())
+                       .arg(ASummary.Skipped.size());
+    if (!ASummary.Added.isEmpty())
+        text += QStringLiteral("\r\r添加：\r") + ASummary.Added.join('\r');
+    if (!ASummary.Skipped.isEmpty())
+        text += QStringLiteral("\r\r跳过：\r") + ASummary.Skipped.join('\r');
+    return text;
+}
