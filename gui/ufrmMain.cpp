@@ -17,6 +17,7 @@
 #include "gui/GridView.h"
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
+#include "gui/ufrmDayPreview.h"
 #include "gui/ufrmSetting.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
@@ -150,6 +151,7 @@ void TfrmMain::CreateMainMenu()
     contact->addAction(cMniContactWangWang);
     contact->addAction(cMniContactQQ);
     mm1->addAction(cMniCreateShortcut);
+    mm1->addAction(cMniDayPreview);
     connect(mm1, &QMenuBar::triggered, this,
             [this](QAction *AAction) { RunGuarded([this, AAction] { mniMenuClick(AAction); }); });
 }
@@ -322,6 +324,19 @@ void TfrmMain::mniMenuClick(QAction *ASender)
         QDesktopServices::openUrl(QUrl(cQQUrl));
     else if (caption == cMniCreateShortcut)
         CreateDesktopShortcut();
+    else if (caption == cMniDayPreview) {
+        TfrmDayPreview *preview = DayPreview();
+        preview->show();
+        preview->raise();
+        preview->activateWindow();
+    }
+}
+
+TfrmDayPreview *TfrmMain::DayPreview()
+{
+    if (!frmDayPreview)
+        frmDayPreview = new TfrmDayPreview(*FStore, FContext.Clock, this);
+    return frmDayPreview;
 }
 
 void TfrmMain::CreateDesktopShortcut()

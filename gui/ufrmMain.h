@@ -27,6 +27,7 @@ class TfrmEditOnce;
 class TfrmEditPlan;
 class TfrmEditWeek;
 class TfrmEditWorkday;
+class TfrmDayPreview;
 class TPlayback;
 class TStartTimer;
 class TPowerSchedule;
@@ -65,6 +66,7 @@ inline const QString cMniContact = QStringLiteral("联系客服");
 inline const QString cMniContactWangWang = QStringLiteral("联系【旺旺客服】");
 inline const QString cMniContactQQ = QStringLiteral("联系【QQ  客服】");
 inline const QString cMniCreateShortcut = QStringLiteral("创建桌面快捷方式");
+inline const QString cMniDayPreview = QStringLiteral("某天的播放安排");
 
 // Colours of the grids
 inline const QColor cColorEnabledText(0, 128, 0);
@@ -180,6 +182,7 @@ public:
     TfrmEditMonth *EditMonth();
     TfrmEditHoliday *EditHoliday();
     TfrmEditWorkday *EditWorkday();
+    TfrmDayPreview *DayPreview();
 
     // The user's formats, as found at start.
 
@@ -292,6 +295,7 @@ private:
     TfrmEditMonth *frmEditMonth = nullptr;
     TfrmEditHoliday *frmEditHoliday = nullptr;
     TfrmEditWorkday *frmEditWorkday = nullptr;
+    TfrmDayPreview *frmDayPreview = nullptr;
     TfrmSetting *frmSetting = nullptr;
     TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;

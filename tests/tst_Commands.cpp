@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -470,6 +471,42 @@ private slots:
         QCOMPARE(w.Form->Adapter("vstHoliday")->RowCount(), holidays);
         QCOMPARE(w.Form->Adapter("vstWorkday")->RowCount(), workdays);
         QCOMPARE(w.Count("tb_Holiday"), holidays);
+    }
+
+    // "某天的播放安排" from the main menu: a make-up Saturday shows Monday's
+    // plans, and picking the holiday after it shows why they stay silent.
+    void dayPreview()
+    {
+        TWindow w;
+        w.Add(cPlanTypeDay, "早读", cStatusEnabled, "07:30:00");
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeWeek, cStatusEnabled, "周一升旗", "周一",
+                                    "07:50:00", "08:00:00", "/m.mp3", cNoLimit, cNoLimit});
+        Store().Holidays.AddHoliday({"", cStatusEnabled, "国庆节", "2017-10-01", "2017-10-08"});
+        Store().Workdays.AddWorkday({"", cStatusEnabled, "补班", "2017-09-30", "周一"});
+        w.Show();
+        for (QAction *action : Control<QMenuBar>(w.Form.get(), "mm1")->actions())
+            if (action->text() == "某天的播放安排")
+                action->trigger();
+        auto *preview = Control<QDialog>(w.Form.get(), "frmDayPreview");
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->windowTitle(), QStringLiteral("某天的播放安排"));
+        auto *date = Control<QDateEdit>(preview, "dePreviewDate");
+        const TGridModel *grid = Control<TGridView>(preview, "vstPreview")->Model();
+        const auto lines = [&] {
+            QStringList s;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                s << grid->GetCell(1, r) + ' ' + grid->GetCell(4, r) + ' ' + grid->GetCell(6, r);
+            return s;
+        };
+        date->setDate(QDate(2017, 9, 30));
+        QCOMPARE(lines(), (QStringList{"07:30:00 早读 播放", "07:50:00 周一升旗 播放"}));
+        QCOMPARE(Control<QLabel>(preview, "lblDayNote")->text(),
+                 QStringLiteral("调休上班日【补班】：按周一的计划播放；这一天播放 2 个计划"));
+        date->setDate(QDate(2017, 10, 2));
+        QCOMPARE(lines(), (QStringList{"07:30:00 早读 节假日【国庆节】不播放",
+                                       "07:50:00 周一升旗 节假日【国庆节】不播放"}));
+        QCOMPARE(Control<QLabel>(preview, "lblDayNote")->text(),
+                 QStringLiteral("节假日【国庆节】：只播放一次性计划；这一天播放 0 个计划"));
     }
 
     // The main menu opens our addresses.

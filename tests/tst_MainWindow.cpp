@@ -252,12 +252,13 @@ private slots:
                  (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));
 
         const QList<QAction *> top = Control<QMenuBar>(&frm, "mm1")->actions();
-        QCOMPARE(top.size(), 3);
+        QCOMPARE(top.size(), 4);
         QCOMPARE(top[0]->text(), QStringLiteral("官方网站"));
         QCOMPARE(top[1]->text(), QStringLiteral("联系客服"));
         QVERIFY(top[1]->menu());
         QCOMPARE(MenuItems(top[1]->menu()), (QStringList{"联系【旺旺客服】", "联系【QQ  客服】"}));
         QCOMPARE(top[2]->text(), QStringLiteral("创建桌面快捷方式"));
+        QCOMPARE(top[3]->text(), QStringLiteral("某天的播放安排"));
     }
 
     // Status colours go by the whole text of a cell, in any column.

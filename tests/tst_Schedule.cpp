@@ -1,5 +1,6 @@
 // Which plans become due when, with the clock fixed and a real database.
 #include "core/DataStore.h"
+#include "core/DayPreview.h"
 #include "tests/EngineFixture.h"
 
 #include <QFile>
@@ -101,6 +102,113 @@ private slots:
         f.Schedule.GetWorkdayList();
         QVERIFY(f.Schedule.IsHolidayToday(saturday));
         QVERIFY(!f.Schedule.NextDue(At(saturday, "07:00:00")).Second.isValid());
+    }
+
+    // The preview of a day says what the scheduler will queue on it: a whole
+    // month with plans of every kind, ranges, a holiday, make-up workdays,
+    // disabled plans and a date that cannot be read, ticked at every begin
+    // time of every day.
+    void previewAgreesWithTheEngine()
+    {
+        TEngineFixture f;
+        f.AddHoliday("劳动节", "2017-05-01", "2017-05-03");
+        f.AddHoliday("端午", "2017-05-28", "2017-05-30");
+        f.AddHoliday("停用的", "2017-05-10", "2017-05-12", cStatusDisabled);
+        f.AddWorkday("补班", "2017-05-27", "周二");
+        f.AddWorkday("停用补班", "2017-05-13", "周一", cStatusDisabled);
+        f.AddPlan(cPlanTypeDay, "早读", "每天", "07:30:00");
+        f.AddPlan(cPlanTypeDay, "五月中", "每天", "08:00:00", "23:59:59", QString(), "2017-05-10",
+                  "2017-05-20");
+        f.AddPlan(cPlanTypeDay, "停用", "每天", "08:00:00", "23:59:59", QString(), cNoLimit,
+                  cNoLimit, cStatusDisabled);
+        f.AddPlan(cPlanTypeDay, "坏日期", "每天", "09:00:00", "23:59:59", QString(), "2017-13-01",
+                  "2017-12-31");
+        f.AddPlan(cPlanTypeWeek, "周二升旗", "周二", "07:45:00");
+        f.AddPlan(cPlanTypeWeek, "周末", "周六、日", "10:00:00");
+        f.AddPlan(cPlanTypeWeek, "一三五", "周一、三、五", "08:00:00");
+        f.AddPlan(cPlanTypeMonth, "月初", "每月 1 号", "12:00:00");
+        f.AddPlan(cPlanTypeMonth, "月底", "每月 31 号", "12:00:00");
+        f.AddPlan(cPlanTypeMonth, "二十七", "每月 27 号", "12:00:00");
+        f.AddPlan(cPlanTypeOnce, "考试", "2017-05-02", "09:30:00");
+        f.AddPlan(cPlanTypeOnce, "补考", "2017-05-27", "07:30:00");
+        f.LoadAll();
+        QList<TPlan> plans;
+        for (const QString &type : {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth})
+            plans << Store().Plans.GetPlanList(type);
+        QStringList times;
+        for (const TPlan &plan : plans)
+            if (!times.contains(plan.BeginTime))
+                times << plan.BeginTime;
+        times.sort();
+        int played = 0;
+        for (QDate day(2017, 5, 1); day.month() == 5; day = day.addDays(1)) {
+            QList<TPlan> today;
+            for (const QString &type : {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth})
+                today << Store().Plans.GetPlanList(type);
+            const TDayPreview preview = PreviewDay(today, Store().Holidays.GetHolidayList(),
+                                                   Store().Workdays.GetWorkdayList(), day);
+            QStringList expected;
+            for (const TPreviewLine &line : preview.Lines) {
+                if (line.Plays)
+                    expected << line.Plan.BeginTime + ' ' + line.Plan.PlanName;
+                else
+                    QVERIFY2(!line.Reason.isEmpty(), qPrintable(line.Plan.PlanName));
+            }
+            QStringList queued;
+            for (const QString &time : times) {
+                f.TickAt(At(day, time));
+                for (const QString &name : f.PlayingNames())
+                    queued << time + ' ' + name;
+                f.Playing.BeginUpdate();
+                f.Playing.Clear();
+                f.Playing.EndUpdate();
+            }
+            QCOMPARE(queued, expected);
+            played += expected.size();
+        }
+        // The month was not empty, nor everything.
+        QVERIFY(played > 31 && played < 31 * 8);
+    }
+
+    // Why a plan does not play, as the preview says it.
+    void previewReasons()
+    {
+        const QDate saturday(2017, 5, 27);
+        const QList<THoliday> holidays{{"1", cStatusEnabled, "端午", "2017-05-28", "2017-05-30"}};
+        const QList<TWorkday> workdays{{"1", cStatusEnabled, "补班", "2017-05-27", "周二"}};
+        const auto plan = [](const QString &AType, const QString &AName, const QString &ADate,
+                             const QString &ABegin, const QString &AStatus = cStatusEnabled,
+                             const QString &ALimit = cNoLimit) {
+            return TPlan{"",         AType,
+                         AStatus,    AName,
+                         ADate,      ABegin,
+                         "23:00:00", "/m.mp3",
+                         ALimit,     ALimit == cNoLimit ? cNoLimit : QStringLiteral("2017-05-01")};
+        };
+        const QList<TPlan> plans{
+            plan(cPlanTypeDay, "早读", "每天", "07:30:00"),
+            plan(cPlanTypeDay, "停用", "每天", "07:00:00", cStatusDisabled),
+            plan(cPlanTypeWeek, "周六", "周六", "08:00:00"),
+            plan(cPlanTypeWeek, "周二", "周二", "09:00:00"),
+            plan(cPlanTypeMonth, "十号", "每月 10 号", "10:00:00"),
+            plan(cPlanTypeDay, "四月", "每天", "11:00:00", cStatusEnabled, "2017-04-01"),
+            plan(cPlanTypeDay, "坏时间", "每天", "8:00"),
+            plan(cPlanTypeOnce, "别的日子", "2017-05-26", "08:00:00"),
+        };
+        const TDayPreview preview = PreviewDay(plans, holidays, workdays, saturday);
+        QCOMPARE(preview.DayNote, QStringLiteral("调休上班日【补班】：按周二的计划播放"));
+        QStringList lines;
+        for (const TPreviewLine &line : preview.Lines)
+            lines << line.Plan.PlanName + ' ' + (line.Plays ? QStringLiteral("播放") : line.Reason);
+        QCOMPARE(lines,
+                 (QStringList{"早读 播放", "周二 播放", "停用 已禁用",
+                              "周六 调休上班日按周二的计划，不是它的星期", "十号 不是它的日子",
+                              "四月 不在限制日期内", "坏时间 开始时间无法读取"}));
+        const TDayPreview sunday = PreviewDay(plans, holidays, workdays, saturday.addDays(1));
+        QCOMPARE(sunday.DayNote, QStringLiteral("节假日【端午】：只播放一次性计划"));
+        QCOMPARE(sunday.Playing(), 0);
+        QCOMPARE(sunday.Lines.value(0).Reason, QStringLiteral("已禁用"));
+        QCOMPARE(sunday.Lines.value(2).Reason, QStringLiteral("节假日【端午】不播放"));
     }
 
     // Every one-time plan due in a second moves in grid order; the grid
