@@ -1,7 +1,8 @@
 -- Tables of the plan database Data/Data.dll. The build writes a new keyed
 -- database from this file only when none exists yet; the program itself
--- never alters a table; to a file made before them it adds the run log's
--- index and the table of make-up workdays. Every column but ID holds text.
+-- never changes or drops a column; to a file made before them it adds the
+-- run log's index and proof-of-play columns and the table of make-up
+-- workdays. Every column but ID holds text.
 
 CREATE TABLE tb_Plan (
     ID             INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -35,7 +36,12 @@ CREATE TABLE tb_Log (
     EndTime        TEXT,
     MusicUrl       TEXT,
     LimitBeginDate TEXT,
-    LimitEndDate   TEXT
+    LimitEndDate   TEXT,
+    -- Proof of play: when the music started, how long it played, and
+    -- whether it started after its second (empty in older entries).
+    StartTime      TEXT,
+    PlayedFor      TEXT,
+    Late           TEXT
 );
 
 -- The run log is shown newest first, a page at a time.

@@ -6,21 +6,27 @@
 
 namespace {
 
-TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus)
+TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                     const TPlayProof &AProof, bool AWithProof)
 {
-    return TSql()
-        .Add(" insert into tb_Log (CreateTime, ")
+    TSql sql;
+    sql.Add(" insert into tb_Log (CreateTime, ")
         .Add(" PlanType, Status,")
         .Add(" PlanName, PlayDate, ")
         .Add(" BeginTime, EndTime, ")
         .Add(" MusicUrl, ")
-        .Add(" LimitBeginDate, LimitEndDate ) ")
-        .Add(" values(?,", ACreateTime)
+        .Add(" LimitBeginDate, LimitEndDate ");
+    if (AWithProof)
+        sql.Add(", StartTime, PlayedFor, Late ");
+    sql.Add(") values(?,", ACreateTime)
         .Add("?,?,", APlan.PlanType, AStatus)
         .Add("?,?,", APlan.PlanName, APlan.PlayDate)
         .Add("?,?,", APlan.BeginTime, APlan.EndTime)
         .Add("?,", APlan.MusicUrl)
-        .Add("?,?)", APlan.LimitBeginDate, APlan.LimitEndDate);
+        .Add("?,?", APlan.LimitBeginDate, APlan.LimitEndDate);
+    if (AWithProof)
+        sql.Add(",?,?,?", AProof.StartTime, AProof.PlayedFor, AProof.Late);
+    return sql.Add(")");
 }
 
 } // namespace
@@ -40,9 +46,33 @@ void TLogStore::EnsureIndex()
     }
 }
 
+bool TLogStore::HasProof()
+{
+    if (FProofChecked)
+        return FHasProof;
+    FProofChecked = true;
+    QStringList missing = LogProofColumns();
+    for (const QStringList &row :
+         RowsOf(*FDatabase.Query(TSql().Add("pragma table_info(tb_Log)")), {"name"}))
+        missing.removeAll(row.value(0));
+    // A file made before the proof was kept is given its columns; one that
+    // cannot take them (read-only, locked) is read and written without them
+    // for this run.
+    try {
+        for (const QString &column : missing)
+            FDatabase.ExecOrRaise(TSql().Add("alter table tb_Log add column " + column + " TEXT"),
+                                  0);
+        FHasProof = true;
+    } catch (const ESqliteException &) {
+        FHasProof = missing.isEmpty();
+    }
+    return FHasProof;
+}
+
 QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate, int ALimit, int AOffset)
 {
     EnsureIndex();
+    const QStringList columns = HasProof() ? LogColumns() + LogProofColumns() : LogColumns();
     TSql sql;
     sql.Add(" select * ").Add(" from tb_Log ");
     // The texts that start with the date, as a range the index can serve:
@@ -56,20 +86,22 @@ QList<TLogEntry> TLogStore::ShowLog(bool AToday, const QString &ATodayDate, int 
     if (ALimit >= 0)
         sql.Add(" limit ? offset ? ", ALimit, AOffset);
     QList<TLogEntry> entries;
-    for (const QStringList &cells : RowsOf(*FDatabase.Query(sql), LogColumns()))
+    for (const QStringList &cells : RowsOf(*FDatabase.Query(sql), columns))
         entries << LogEntryFromCells(cells);
     return entries;
 }
 
-bool TLogStore::AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus)
+bool TLogStore::AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                       const TPlayProof &AProof)
 {
-    return FDatabase.Exec(AddLogStatement(ACreateTime, APlan, AStatus));
+    return FDatabase.Exec(AddLogStatement(ACreateTime, APlan, AStatus, AProof, HasProof()));
 }
 
 void TLogStore::WriteLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
-                         int ABusyMs)
+                         int ABusyMs, const TPlayProof &AProof)
 {
-    FDatabase.ExecOrRaise(AddLogStatement(ACreateTime, APlan, AStatus), ABusyMs);
+    FDatabase.ExecOrRaise(AddLogStatement(ACreateTime, APlan, AStatus, AProof, HasProof()),
+                          ABusyMs);
 }
 
 bool TLogStore::DeleteAllLog()

@@ -20,18 +20,24 @@ public:
     QList<TLogEntry> ShowLog(bool AToday, const QString &ATodayDate, int ALimit = -1,
                              int AOffset = 0);
     // One entry for a plan and the event's status.
-    bool AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus);
+    bool AddLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                const TPlayProof &AProof = {});
     // The same write for the write queue: waits up to ABusyMs for another
     // program's lock and raises ESqliteException, with the engine's code,
     // when it cannot be written; nothing is shown.
     void WriteLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
-                  int ABusyMs);
+                  int ABusyMs, const TPlayProof &AProof = {});
     bool DeleteAllLog();
 
 private:
     // Adds the index the log is read by to a file made without it, once.
     void EnsureIndex();
+    // Whether tb_Log has the proof-of-play columns, adding them to a file
+    // made without them, once.
+    bool HasProof();
 
     TDatabase &FDatabase;
     bool FIndexChecked = false;
+    bool FProofChecked = false;
+    bool FHasProof = false;
 };

@@ -22,6 +22,12 @@ const QStringList &LogColumns()
     return cols;
 }
 
+const QStringList &LogProofColumns()
+{
+    static const QStringList cols{"StartTime", "PlayedFor", "Late"};
+    return cols;
+}
+
 const QStringList &WorkdayColumns()
 {
     static const QStringList cols{"ID", "Status", "WorkdayName", "WorkDate", "FollowWeekday"};
@@ -80,15 +86,20 @@ int WeekdayFromName(const QString &AName)
 
 QStringList LogEntryToCells(const TLogEntry &AEntry)
 {
-    return {AEntry.ID,       AEntry.CreateTime,     AEntry.PlanType,    AEntry.Status,
-            AEntry.PlanName, AEntry.PlayDate,       AEntry.BeginTime,   AEntry.EndTime,
-            AEntry.MusicUrl, AEntry.LimitBeginDate, AEntry.LimitEndDate};
+    return {AEntry.ID,           AEntry.CreateTime,
+            AEntry.PlanType,     AEntry.Status,
+            AEntry.PlanName,     AEntry.PlayDate,
+            AEntry.BeginTime,    AEntry.EndTime,
+            AEntry.MusicUrl,     AEntry.LimitBeginDate,
+            AEntry.LimitEndDate, AEntry.StartTime,
+            AEntry.PlayedFor,    AEntry.Late};
 }
 
 TLogEntry LogEntryFromCells(const QStringList &ACells)
 {
     auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
-    return TLogEntry{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10)};
+    return TLogEntry{at(0), at(1), at(2), at(3),  at(4),  at(5),  at(6),
+                     at(7), at(8), at(9), at(10), at(11), at(12), at(13)};
 }
 
 const std::array<QString, 7> &WeekdayChars()

@@ -94,6 +94,20 @@ struct TLogEntry
     QString MusicUrl;
     QString LimitBeginDate;
     QString LimitEndDate;
+    // Proof of play, empty in entries written before it was kept: when the
+    // music started ("yyyy-MM-dd HH:mm:ss.zzz"), how long it played
+    // ("HH:mm:ss") and whether it started after its second.
+    QString StartTime;
+    QString PlayedFor;
+    QString Late;
+};
+
+// The proof of play of one plan, as the run log keeps it.
+struct TPlayProof
+{
+    QString StartTime;
+    QString PlayedFor;
+    QString Late;
 };
 
 // Cells of a plan row in the plan grids and the playing list.
@@ -159,6 +173,9 @@ enum : int
     MusicUrl,
     LimitBeginDate,
     LimitEndDate,
+    StartTime,
+    PlayedFor,
+    Late,
     Count
 };
 }
@@ -167,6 +184,8 @@ enum : int
 const QStringList &PlanColumns();
 const QStringList &HolidayColumns();
 const QStringList &LogColumns();
+// The run log's proof-of-play columns, after LogColumns.
+const QStringList &LogProofColumns();
 const QStringList &WorkdayColumns();
 
 // The plan's fields as cells 1 to 10 of a plan row, and back.

@@ -105,8 +105,16 @@ bool TPlayback::StartHead()
     emit DisplayChanged();
     // The device stays open from the plan before.
     FPlayer.CloseFile();
+    FStartedMs = 0;
     try {
         PlayMusic(FVSTPlaying->GetCell(PlanCell::MusicUrl, head));
+        // Proof of play: the music has been handed to the device now.
+        const TClock &clock = FSchedule->Clock();
+        FStartedMs = clock.EpochMs();
+        const QTime due = TryStrToTime(FVSTPlaying->GetCell(PlanCell::BeginTime, head));
+        FDueMs = due.isValid() ? QDateTime(QDateTime::fromMSecsSinceEpoch(FStartedMs).date(), due)
+                                     .toMSecsSinceEpoch()
+                               : 0;
         return false;
     } catch (const EAppError &e) {
         const int row = PlayingRow();
@@ -248,11 +256,15 @@ void TPlayback::EndPlan(int ARow, const QString &AStatus)
     // show a message box: timers keep running inside the box, and must not
     // find the same plan finishing again.
     FVSTPlaying->DeleteRow(ARow);
+    TPlayProof proof;
     if (wasPlaying) {
         FPlayingSeq = 0;
         StopMusic();
+        if (FStartedMs > 0)
+            proof = ProofOfPlay(FStartedMs, FDueMs, FSchedule->Clock().EpochMs());
+        FStartedMs = 0;
     }
-    FEnded.append({plan, AStatus, FSchedule->Clock().Now()});
+    FEnded.append({plan, AStatus, FSchedule->Clock().Now(), proof});
 }
 
 void TPlayback::RecordEnded()
@@ -261,7 +273,7 @@ void TPlayback::RecordEnded()
         return;
     const QList<TEnded> ended = std::exchange(FEnded, {});
     for (const TEnded &e : ended) {
-        FRunLog->AddLog(e.Plan, e.Status, e.At);
+        FRunLog->AddLog(e.Plan, e.Status, e.At, e.Proof);
         if (e.Plan.PlanType == cPlanTypeOnce)
             FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), e.Plan.ID,
                                          e.Status);
@@ -283,4 +295,17 @@ void TPlayback::SetButtons(bool APlay, bool APause, bool AStop)
     FPauseEnabled = APause;
     FStopEnabled = AStop;
     emit DisplayChanged();
+}
+
+TPlayProof ProofOfPlay(qint64 AStartedMs, qint64 ADueMs, qint64 AEndedMs)
+{
+    TPlayProof proof;
+    proof.StartTime = QDateTime::fromMSecsSinceEpoch(AStartedMs)
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    proof.PlayedFor = MillisecondToHHMMSS(qMax<qint64>(0, AEndedMs - AStartedMs));
+    if (ADueMs > 0) {
+        const qint64 late = AStartedMs - ADueMs;
+        proof.Late = late >= cLateAfterMs ? cLateYes.arg(late / 1000) : cLateNo;
+    }
+    return proof;
 }

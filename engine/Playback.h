@@ -88,6 +88,7 @@ private:
         TPlan Plan;
         QString Status;
         QDateTime At;
+        TPlayProof Proof;
     };
     // Takes the plan at ARow out of the playing list and logs it with
     // AStatus; stops the music when it was the one playing.
@@ -124,4 +125,16 @@ private:
     bool FStopEnabled = false;
     QSet<QString> FReportedEndTimes;
     QList<TEnded> FEnded;
+    // When the head's music started, and the second it was due; 0 while no
+    // plan's music has started.
+    qint64 FStartedMs = 0;
+    qint64 FDueMs = 0;
 };
+
+// A plan whose music started this long after its second started late.
+constexpr qint64 cLateAfterMs = 1000;
+inline const QString cLateNo = QStringLiteral("否");
+inline const QString cLateYes = QStringLiteral("是，晚 %1 秒");
+// The proof of play of music started at AStartedMs for a plan due at ADueMs
+// (0: none known) that ended at AEndedMs, all milliseconds since the epoch.
+TPlayProof ProofOfPlay(qint64 AStartedMs, qint64 ADueMs, qint64 AEndedMs);

@@ -13,13 +13,14 @@ TRunLog::TRunLog(TVirtualTreeAdapter *AFVSTLog, TDataStore &AStore, const TClock
 {
 }
 
-bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt)
+bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt,
+                     const TPlayProof &AProof)
 {
     const QString createTime = (AAt.isValid() ? AAt : FClock.Now()).toString(cFmtDateTime);
     if (!Writes)
-        return FStore.Log.AddLog(createTime, APlan, AStatus);
-    const auto write = [this, createTime, APlan, AStatus](int ABusyMs) {
-        FStore.Log.WriteLog(createTime, APlan, AStatus, ABusyMs);
+        return FStore.Log.AddLog(createTime, APlan, AStatus, AProof);
+    const auto write = [this, createTime, APlan, AStatus, AProof](int ABusyMs) {
+        FStore.Log.WriteLog(createTime, APlan, AStatus, ABusyMs, AProof);
     };
     return Writes->Write(write) != TWriteResult::Failed;
 }

@@ -26,7 +26,8 @@ public:
 
     // Writes one entry for APlan with the event's status, stamped AAt (now
     // when not given).
-    bool AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt = {});
+    bool AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime &AAt = {},
+                const TPlayProof &AProof = {});
     // Reloads the grid with today's entries (AToday) or all of them. The
     // newest entries come first; older ones are read a page at a time as
     // the view is scrolled to them, unless the grid is sorted by a column.

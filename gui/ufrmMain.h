@@ -61,6 +61,7 @@ inline const QString cMniStopThisPlan = QStringLiteral("停止所选计划");
 inline const QString cMniShowTodayLog = QStringLiteral("显示今天运行日志");
 inline const QString cMniShowAllLog = QStringLiteral("显示全部运行日志");
 inline const QString cMniDeleteAllLog = QStringLiteral("删除全部运行日志");
+inline const QString cMniExportLog = QStringLiteral("导出为CSV文件…");
 inline const QString cMniWebSite = QStringLiteral("官方网站");
 inline const QString cMniContact = QStringLiteral("联系客服");
 inline const QString cMniContactWangWang = QStringLiteral("联系【旺旺客服】");
@@ -155,6 +156,8 @@ public:
     // Holidays and make-up workdays from an iCalendar or CSV file the user
     // picks; what was added and skipped is shown.
     void ImportCalendarFile();
+    // The rows the run log shows, as a CSV file the user names.
+    void ExportLogCsv();
     void mniStopThisPlanClick(QAction *ASender);
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);
@@ -269,6 +272,8 @@ private:
     TGridView *vstWorkday = nullptr;
     // Where the last calendar file was imported from.
     QString FImportFolder;
+    // Where the last log was exported to.
+    QString FExportFolder;
     TVirtualTreeAdapter *FVSTPlaying = nullptr;
     TVirtualTreeAdapter *FVSTLog = nullptr;
 

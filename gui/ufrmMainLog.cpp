@@ -2,11 +2,19 @@
 #include "gui/ufrmMain.h"
 #include "ui_ufrmMain.h"
 
+#include "core/CsvText.h"
+#include "core/PlanRecords.h"
 #include "engine/RunLog.h"
 #include "gui/GridView.h"
 #include "gui/Images.h"
+#include "gui/MyHelper.h"
+#include "platform/Clock.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QSaveFile>
 
 void TfrmMain::SetupLog()
 {
@@ -17,6 +25,8 @@ void TfrmMain::SetupLog()
     pmLog->addAction(images.at(4), cMniShowTodayLog);
     pmLog->addAction(images.at(4), cMniShowAllLog);
     pmLog->addAction(images.at(3), cMniDeleteAllLog);
+    pmLog->addSeparator();
+    pmLog->addAction(cMniExportLog);
 }
 
 void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
@@ -35,6 +45,10 @@ void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
     AAdapter->AddColumn(QStringLiteral("播放内容"), 100, true);
     AAdapter->AddColumn(QStringLiteral("开始限制日期"), 125, true);
     AAdapter->AddColumn(QStringLiteral("结束限制日期 "), 125, true);
+    // Proof of play, after the columns the log always had.
+    AAdapter->AddColumn(QStringLiteral("实际开始时间"), 190, true);
+    AAdapter->AddColumn(QStringLiteral("播放时长"), 90, true);
+    AAdapter->AddColumn(QStringLiteral("迟播"), 110, true);
     AAdapter->EndUpdate();
 }
 
@@ -52,4 +66,48 @@ void TfrmMain::mniLogClick(QAction *ASender)
         ShowLog(false);
     else if (caption == cMniDeleteAllLog)
         FRunLog->DeleteAllLog();
+    else if (caption == cMniExportLog)
+        ExportLogCsv();
+}
+
+void TfrmMain::ExportLogCsv()
+{
+    QFileDialog dialog(this, cMniExportLog);
+    dialog.setObjectName(QStringLiteral("dlgExportLog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("CSV 文件 (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (FExportFolder.isEmpty())
+        FExportFolder = QDir::homePath();
+    dialog.setDirectory(FExportFolder);
+    dialog.selectFile(
+        QStringLiteral("运行日志-%1.csv").arg(FContext.Clock.Now().date().toString(cFmtDate)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    FExportFolder = QFileInfo(file).absolutePath();
+    // The whole view, also the pages not fetched yet, in the columns shown.
+    TGridModel *log = ui->vstLog->Model();
+    log->FetchAllRows();
+    QList<int> columns;
+    QStringList header;
+    for (int col = 0; col < log->columnCount(); ++col) {
+        if (ui->vstLog->isColumnHidden(col))
+            continue;
+        columns << col;
+        header << log->Column(col).Caption.trimmed();
+    }
+    QList<QStringList> rows;
+    for (int row = 0; row < log->RowCount(); ++row) {
+        QStringList cells;
+        for (const int col : columns)
+            cells << log->GetCell(col, row);
+        rows << cells;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(CsvText(header, rows)) < 0 || !out.commit()) {
+        ShowError(QStringLiteral("无法保存“%1”：%2").arg(file, out.errorString()));
+        return;
+    }
+    ShowInfo(QStringLiteral("已导出 %1 条运行日志到“%2”。").arg(rows.size()).arg(file));
 }

@@ -509,6 +509,48 @@ private slots:
                  QStringLiteral("节假日【国庆节】：只播放一次性计划；这一天播放 0 个计划"));
     }
 
+    // The log as the user sees it goes to a CSV file spreadsheet programs
+    // read in Chinese: a byte-order mark, the shown columns, quoted fields.
+    void exportLog()
+    {
+        TWindow w;
+        QVERIFY(Store().Log.AddLog("2017-05-01 06:30:00",
+                                   TPlan{"", cPlanTypeDay, "", "铃, \"早\"", "每天", "06:30:00",
+                                         "06:31:00", "/音乐/a.mp3", cNoLimit, cNoLimit},
+                                   cStatusDone, {"2017-05-01 06:30:00.004", "00:01:00", "否"}));
+        QVERIFY(Store().Log.AddLog("2017-04-30 06:30:00",
+                                   TPlan{"", cPlanTypeDay, "", "昨天", "每天", "06:30:00",
+                                         "06:31:00", "/b.mp3", cNoLimit, cNoLimit},
+                                   cStatusDone));
+        w.Show();
+        const QString file = w.Folder.Path() + "/日志.csv";
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog->selectedFiles().value(0).endsWith("运行日志-2017-05-01.csv"));
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        w.Command("pmLog", "导出为CSV文件…");
+        QTRY_COMPARE(w.Boxes.Seen.size(), 1);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("序号,消息生成时间,计划状态,计划名称,播放日期,开始时间,"
+                                "结束时间,播放内容,开始限制日期,结束限制日期,"
+                                "实际开始时间,播放时长,迟播"));
+        // Today's log only: the view the user had.
+        QCOMPARE(lines.value(1), QStringLiteral("1,2017-05-01 06:30:00,成功完成,\"铃, \"\"早\"\"\","
+                                                "每天,06:30:00,06:31:00,/音乐/a.mp3,不限制,不限制,"
+                                                "2017-05-01 06:30:00.004,00:01:00,否"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.value(2), QString());
+        QVERIFY(w.Boxes.Seen[0].Text.startsWith("已导出 1 条运行日志"));
+    }
+
     // The main menu opens our addresses.
     void mainMenu()
     {

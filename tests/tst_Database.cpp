@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <sqlcipher/sqlite3.h>
@@ -358,6 +359,55 @@ private slots:
         QVERIFY(store.Workdays.DeleteWorkdays(false));
         QVERIFY(store.Workdays.GetWorkdayList().isEmpty());
         QVERIFY(store.Messages.isEmpty());
+    }
+
+    // Entries written before proof of play was kept read with empty proof;
+    // a file without its columns is given them, a read-only one is read
+    // without them.
+    void logProofOnOlderFiles_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("writable") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void logProofOnOlderFiles()
+    {
+        QFETCH(bool, writable);
+        TProgramFolder folder;
+        QString schema = SchemaText();
+        schema.replace(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*StartTime\\s+TEXT,"
+                                          "\\s*PlayedFor\\s+TEXT,\\s*Late\\s+TEXT"),
+                       QString());
+        QVERIFY(!schema.contains("PlayedFor"));
+        const QString older = folder.DataPath() + "/Older.dll";
+        QCOMPARE(BuildDatabase(older, schema, cDefaultDbKey.toUtf8()), TBuildResult::Created);
+        QVERIFY(QFile::remove(folder.DbFile()));
+        QVERIFY(QFile::rename(older, folder.DbFile()));
+        {
+            // Written as an earlier version wrote it.
+            TDataStore store(folder.DbFile(), [] { return cDefaultDbKey.toUtf8(); });
+            QVERIFY(store.Database.Exec(
+                TSql().Add("insert into tb_Log (CreateTime, Status, PlanName) values(?,?,?)",
+                           "2017-05-01 07:00:00", cStatusDone, "old")));
+        }
+        QCOMPARE(QProcess::execute("chown", {"-R", "65534:65534", folder.Path()}), 0);
+        const TAsUnprivileged plainUser;
+        if (!writable)
+            QVERIFY(QFile::setPermissions(folder.DbFile(), QFile::ReadOwner | QFile::ReadOther));
+        TSinkStore store(folder);
+        const QList<TLogEntry> before = store.Log.ShowLog(false, QString());
+        QCOMPARE(before.size(), 1);
+        QCOMPARE(before[0].PlanName + before[0].StartTime + before[0].PlayedFor + before[0].Late,
+                 QStringLiteral("old"));
+        QVERIFY(store.Messages.isEmpty());
+        const TPlayProof proof{"2017-05-01 08:00:00.010", "00:00:03", "否"};
+        QCOMPARE(store.Log.AddLog("2017-05-01 08:00:03", SamplePlan("new"), cStatusDone, proof),
+                 writable);
+        const QList<TLogEntry> after = store.Log.ShowLog(false, QString());
+        QCOMPARE(after.size(), writable ? 2 : 1);
+        if (writable)
+            QCOMPARE(QStringList({after[0].StartTime, after[0].PlayedFor, after[0].Late}),
+                     QStringList({proof.StartTime, proof.PlayedFor, proof.Late}));
     }
 
     // The connection is held: a file replaced on disk (a backup put back) is

@@ -59,11 +59,22 @@ const QList<TColumnSpec> cPlanColumnSpecs{
 const QList<TColumnSpec> cHolidayColumnSpecs{{"序号", 70, true},      {"ID", 70, false},
                                              {"状态", 70, true},      {"节假日名称", 150, true},
                                              {"开始日期", 160, true}, {"结束日期", 160, true}};
-const QList<TColumnSpec> cLogColumnSpecs{
-    {"序号", 70, true},       {"ID", 80, false},           {"消息生成时间", 135, true},
-    {"计划类型", 120, false}, {"计划状态", 110, true},     {"计划名称", 150, true},
-    {"播放日期", 100, true},  {"开始时间", 100, true},     {"结束时间", 100, true},
-    {"播放内容", 100, true},  {"开始限制日期", 125, true}, {"结束限制日期 ", 125, true}};
+const QList<TColumnSpec> cLogColumnSpecs{{"序号", 70, true},
+                                         {"ID", 80, false},
+                                         {"消息生成时间", 135, true},
+                                         {"计划类型", 120, false},
+                                         {"计划状态", 110, true},
+                                         {"计划名称", 150, true},
+                                         {"播放日期", 100, true},
+                                         {"开始时间", 100, true},
+                                         {"结束时间", 100, true},
+                                         {"播放内容", 100, true},
+                                         {"开始限制日期", 125, true},
+                                         {"结束限制日期 ", 125, true},
+                                         // Proof of play, after the columns the log always had.
+                                         {"实际开始时间", 190, true},
+                                         {"播放时长", 90, true},
+                                         {"迟播", 110, true}};
 
 // A menu's items as text: captions, "-" for a separator, "*" after a caption
 // with an image.
@@ -248,8 +259,8 @@ private slots:
         QCOMPARE(items("pmHoliday"), holidayItems);
         QCOMPARE(items("pmWorkday"), holidayItems);
         QCOMPARE(items("pmPlaying"), QStringList{"停止所选计划*"});
-        QCOMPARE(items("pmLog"),
-                 (QStringList{"显示今天运行日志*", "显示全部运行日志*", "删除全部运行日志*"}));
+        QCOMPARE(items("pmLog"), (QStringList{"显示今天运行日志*", "显示全部运行日志*",
+                                              "删除全部运行日志*", "-", "导出为CSV文件…"}));
 
         const QList<QAction *> top = Control<QMenuBar>(&frm, "mm1")->actions();
         QCOMPARE(top.size(), 4);

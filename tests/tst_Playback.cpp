@@ -117,6 +117,42 @@ private slots:
         QVERIFY(f.Errors.isEmpty());
     }
 
+    // Every entry proves its play: when its music started, for how long it
+    // played and whether it started after its second; a plan that never
+    // started proves nothing.
+    void proofOfPlay()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "first", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeWeek, "behind", "周一", "08:00:00", "09:00:00", f.Music("tone_10s.mp3"));
+        f.AddPlan(cPlanTypeMonth, "missing", "每月 1 号", "08:00:00", "09:00:00",
+                  f.Folder.Path() + "/none.mp3");
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.FixedClock.AdvanceMs(120);
+        f.Playback->tmrCheckPlayingTimer();
+        for (int i = 0; i < 4; ++i)
+            CountdownTick(f);
+        QCOMPARE(f.PlayingNames(), (QStringList{"behind", "missing"}));
+        // Stopped by the user two seconds in.
+        f.FixedClock.AdvanceMs(2000);
+        f.Playback->StopThisPlan(0);
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.PlayingNames(), QStringList());
+
+        QStringList proofs;
+        for (const TLogEntry &e : Store().Log.ShowLog(false, QString()))
+            proofs << QStringList{e.PlanName, e.Status, e.StartTime, e.PlayedFor, e.Late}.join('|');
+        QCOMPARE(proofs, (QStringList{
+                             "missing|播放失败|||",
+                             "behind|用户终止播放|2017-05-01 08:00:04.120|00:00:02|是，晚 4 秒",
+                             "first|成功完成|2017-05-01 08:00:00.120|00:00:04|否",
+                         }));
+        // The grid shows the same cells.
+        QCOMPARE(f.Log.GetCell(LogCell::Late, 1), QStringLiteral("是，晚 4 秒"));
+        QCOMPARE(f.Log.GetCell(LogCell::StartTime, 2), QStringLiteral("2017-05-01 08:00:00.120"));
+    }
+
     // Music longer than its plan is cut off at the plan's end time, and the
     // plan waiting behind it starts at that tick.
     void musicLongerThanPlan()
