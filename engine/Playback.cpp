@@ -187,6 +187,8 @@ void TPlayback::tmrMusicPlayTimeTimer()
         ReportBadEndTime(row);
     const bool finished = FRemainingTime == cTimeZeroText ||
                           (endTime.isValid() && FSchedule->Clock().Now().time() >= endTime);
+    if (!finished && row >= 0 && endTime.isValid())
+        FadeBeforeEnd(endTime);
     if (!finished) {
         FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
         emit DisplayChanged();
@@ -199,6 +201,21 @@ void TPlayback::tmrMusicPlayTimeTimer()
     // The plan behind it starts now, not at the next check of the list, and
     // before this one is written.
     tmrCheckPlayingTimer();
+}
+
+void TPlayback::FadeBeforeEnd(const QTime &AEndTime)
+{
+    if (FadeOutMs <= 0 || FPlayer.Fading() || FPlayer.Mode() != TAudioPlayer::TMode::Playing)
+        return;
+    const qint64 nowMs = FSchedule->Clock().EpochMs();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
+    const qint64 toEnd = now.msecsTo(QDateTime(now.date(), AEndTime));
+    const QTime left = TryStrToTime(FRemainingTime);
+    const qint64 musicLeft = left.isValid() ? left.msecsSinceStartOfDay() : 0;
+    // Only music the end time would cut, and only in its last seconds.
+    if (toEnd <= 0 || toEnd > FadeOutMs || musicLeft <= toEnd)
+        return;
+    FPlayer.FadeOut(int(toEnd));
 }
 
 void TPlayback::ReportBadEndTime(int ARow)

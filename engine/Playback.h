@@ -30,6 +30,9 @@ inline const QString cMsgBadEndTime =
 // come, logging every plan that ends.
 //
 // The head is the row added first; the grid may be shown in another order.
+// How long music cut at its end time fades out, unless set otherwise.
+constexpr int cDefaultFadeOutMs = 3000;
+
 class TPlayback : public QObject
 {
     Q_OBJECT
@@ -74,6 +77,10 @@ public:
     // and the end time end it otherwise). Off only where a test moves the
     // clock itself and the music would end in real time.
     bool FinishOnMusicEnd = true;
+    // Music cut at its plan's end time fades out over this long before it,
+    // so it ends at the end time; 0 cuts it. Music that ends by itself
+    // before is not touched.
+    int FadeOutMs = cDefaultFadeOutMs;
     // Where the failures of unattended playback are reported; never a box
     // that waits.
     std::function<void(const QString &AMessage)> OnError;
@@ -125,6 +132,9 @@ private:
     bool FStopEnabled = false;
     QSet<QString> FReportedEndTimes;
     QList<TEnded> FEnded;
+    // Starts the fade-out of music that would still play at its plan's end
+    // time, so that it ends there.
+    void FadeBeforeEnd(const QTime &AEndTime);
     // When the head's music started, and the second it was due; 0 while no
     // plan's music has started.
     qint64 FStartedMs = 0;

@@ -5,6 +5,7 @@
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
+#include "core/IniHelper.h"
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
@@ -270,8 +271,19 @@ void TfrmMain::FormShow()
     ShowNextPlan();
 }
 
+int FadeOutSeconds(const QString &AConfigFile)
+{
+    bool ok = false;
+    const int seconds = IniReadString(cIniSection, cKeyFadeOut,
+                                      QString::number(cDefaultFadeOutSeconds), AConfigFile)
+                            .trimmed()
+                            .toInt(&ok);
+    return ok && seconds >= 0 && seconds <= cMaxFadeOutSeconds ? seconds : cDefaultFadeOutSeconds;
+}
+
 void TfrmMain::GetSetting()
 {
+    FPlayback->FadeOutMs = FadeOutSeconds(FContext.ConfigFile()) * 1000;
     FPowerSchedule->GetSetting();
 }
 

@@ -311,6 +311,7 @@ void TAudioPlayer::FreeMusic()
     FLength = 0;
     FStarted = false;
     FPaused = false;
+    FFading = false;
 }
 
 void TAudioPlayer::Play()
@@ -351,6 +352,14 @@ void TAudioPlayer::Resume()
         Mix_ResumeMusic();
         FPaused = false;
     }
+}
+
+void TAudioPlayer::FadeOut(int AMs)
+{
+    if (!FMusic || !FStarted || FPaused || FFading || !Mix_PlayingMusic())
+        return;
+    if (Mix_FadeOutMusic(qMax(1, AMs)) == 1)
+        FFading = true;
 }
 
 void TAudioPlayer::CloseFile()

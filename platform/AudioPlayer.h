@@ -42,6 +42,11 @@ public:
     void Pause();
     // Continues when paused.
     void Resume();
+    // Fades the playing music out over AMs milliseconds; it then ends as if
+    // it had run out (OnFinished). Nothing when no music is playing.
+    void FadeOut(int AMs);
+    // Whether a fade-out has been started for the music open now.
+    bool Fading() const { return FFading; }
     // Closes the file and the device; nothing when none is open.
     void Close();
     // Closes the file and keeps the device open for the next one.
@@ -114,5 +119,6 @@ private:
     bool FStarted = false;
     // Kept here: the library's own pause flag outlives the music it paused.
     bool FPaused = false;
+    bool FFading = false;
     quint32 FVolume = 0xFFFFFFFFu;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +37,28 @@ TLevels Measure()
     if (counted == 0)
         return {};
     return {std::sqrt(left / double(counted)), std::sqrt(right / double(counted))};
+}
+// RMS of both channels in consecutive windows of AMs milliseconds of the
+// written stream (44,100 frames a second).
+QList<double> WindowLevels(int AMs)
+{
+    QFile file(gOutput);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    const qsizetype frames = bytes.size() / 4;
+    const qsizetype window = 44100 * AMs / 1000;
+    QList<double> levels;
+    for (qsizetype start = 0; start + window <= frames; start += window) {
+        double sum = 0;
+        for (qsizetype i = start; i < start + window; ++i)
+            sum += (double(samples[2 * i]) * samples[2 * i] +
+                    double(samples[2 * i + 1]) * samples[2 * i + 1]) /
+                   2;
+        levels << std::sqrt(sum / double(window));
+    }
+    return levels;
 }
 } // namespace
 
@@ -86,6 +109,48 @@ private slots:
         QVERIFY2(std::abs(levels.Right - rightGain * cFullLevel) < cFullLevel * 0.06,
                  qPrintable(QStringLiteral("right %1").arg(levels.Right)));
         QCOMPARE(player.WaveOutGetVolume(), volume);
+    }
+
+    // A fade-out lowers the music gradually over the time asked and ends it
+    // as if it had run out.
+    void fadeOut()
+    {
+        QFile::remove(gOutput);
+        TAudioPlayer player;
+        player.WaveOutSetVolume(0xFFFFFFFFu);
+        bool finished = false;
+        player.OnFinished = [&] { finished = true; };
+        player.SetFileName(QStringLiteral(TPM_TEST_DATA_DIR "/tone_10s.mp3"));
+        player.Open();
+        player.Play();
+        QTest::qWait(600);
+        player.FadeOut(1000);
+        QVERIFY(player.Fading());
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 4000);
+        QTest::qWait(300);
+        player.Close();
+        const QList<double> levels = WindowLevels(50);
+        QVERIFY(levels.size() > 20);
+        const double full = *std::max_element(levels.begin(), levels.end());
+        QVERIFY2(full > 5000, qPrintable(QString::number(full)));
+        // From the first window below 95 % of the full level to the first
+        // below 2 %: about the second asked for, passing through the levels
+        // between rather than dropping at once.
+        qsizetype fadeStart = -1, fadeEnd = -1, between = 0;
+        for (qsizetype i = 4; i < levels.size(); ++i) {
+            if (fadeStart < 0 && levels[i] < 0.95 * full)
+                fadeStart = i;
+            if (fadeStart >= 0 && fadeEnd < 0 && levels[i] < 0.02 * full)
+                fadeEnd = i;
+            if (fadeStart >= 0 && fadeEnd < 0 && levels[i] > 0.2 * full && levels[i] < 0.8 * full)
+                ++between;
+        }
+        QVERIFY(fadeStart > 0 && fadeEnd > fadeStart);
+        const qsizetype fadeMs = (fadeEnd - fadeStart) * 50;
+        QVERIFY2(fadeMs >= 700 && fadeMs <= 1300, qPrintable(QString::number(fadeMs)));
+        QVERIFY2(between >= 6, qPrintable(QString::number(between)));
+        for (qsizetype i = fadeEnd; i < levels.size(); ++i)
+            QVERIFY(levels[i] < 0.02 * full);
     }
 };
 

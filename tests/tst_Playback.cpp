@@ -153,6 +153,36 @@ private slots:
         QCOMPARE(f.Log.GetCell(LogCell::StartTime, 2), QStringLiteral("2017-05-01 08:00:00.120"));
     }
 
+    // Music its end time would cut fades out in the seconds before it;
+    // music that ends by itself first, or a fade of 0, is left alone.
+    void fadeBeforeEndTime_data()
+    {
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<int>("fadeMs");
+        QTest::addColumn<int>("fadingFromTick"); // -1: never
+        QTest::newRow("cut by its end time") << "tone_10s.mp3" << 3000 << 2;
+        QTest::newRow("a one-second fade") << "tone_10s.mp3" << 1000 << 4;
+        QTest::newRow("fade off") << "tone_10s.mp3" << 0 << -1;
+        QTest::newRow("music ends first") << "tone_3s.mp3" << 3000 << -1;
+    }
+    void fadeBeforeEndTime()
+    {
+        QFETCH(QString, music);
+        QFETCH(int, fadeMs);
+        QFETCH(int, fadingFromTick);
+        TEngineFixture f;
+        f.Playback->FadeOutMs = fadeMs;
+        f.AddPlan(cPlanTypeDay, "bell", "每天", "08:00:00", "08:00:05", f.Music(music));
+        f.LoadAll();
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        for (int tick = 1; tick <= 4; ++tick) {
+            CountdownTick(f);
+            const bool fading = fadingFromTick >= 0 && tick >= fadingFromTick;
+            QVERIFY2(f.Playback->Player().Fading() == fading, qPrintable(QString::number(tick)));
+        }
+    }
+
     // Music longer than its plan is cut off at the plan's end time, and the
     // plan waiting behind it starts at that tick.
     void musicLongerThanPlan()

@@ -2,6 +2,7 @@
 // window over real INI and .desktop files.
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
+#include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
@@ -512,6 +513,37 @@ private slots:
             QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("Autorun=0"));
             QCOMPARE(boxes.Seen.size(), 1);
         }
+    }
+
+    // The fade-out of music cut at its end time: read from the file (the
+    // default when it says nothing readable) at start and again when the
+    // settings are saved.
+    void fadeOutSetting_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("no entry") << QByteArray() << 3;
+        QTest::newRow("five seconds") << QByteArray("[Main]\r\nFadeOutSeconds=5\r\n") << 5;
+        QTest::newRow("off") << QByteArray("[Main]\r\nFadeOutSeconds=0\r\n") << 0;
+        QTest::newRow("not a number") << QByteArray("[Main]\r\nFadeOutSeconds=slow\r\n") << 3;
+        QTest::newRow("too long") << QByteArray("[Main]\r\nFadeOutSeconds=99\r\n") << 3;
+    }
+    void fadeOutSetting()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(int, seconds);
+        TProgramFolder folder;
+        TConfigHome home;
+        if (!config.isEmpty())
+            folder.WriteConfig(config);
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QCOMPARE(frm.Playback()->FadeOutMs, seconds * 1000);
+        QVERIFY(IniWriteString("Main", "FadeOutSeconds", "7", folder.ConfigFile()));
+        TfrmSetting *setting = frm.Setting();
+        setting->show();
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        QCOMPARE(frm.Playback()->FadeOutMs, 7000);
     }
 
     // Where the entry cannot be written: one error box, the box unchecked,
