@@ -153,6 +153,9 @@ void TfrmMain::CreateMainMenu()
     contact->addAction(cMniContactQQ);
     mm1->addAction(cMniCreateShortcut);
     mm1->addAction(cMniDayPreview);
+    QMenu *scheduleFile = mm1->addMenu(cMniScheduleFile);
+    scheduleFile->addAction(cMniExportSchedule);
+    scheduleFile->addAction(cMniImportSchedule);
     connect(mm1, &QMenuBar::triggered, this,
             [this](QAction *AAction) { RunGuarded([this, AAction] { mniMenuClick(AAction); }); });
 }
@@ -336,6 +339,10 @@ void TfrmMain::mniMenuClick(QAction *ASender)
         QDesktopServices::openUrl(QUrl(cQQUrl));
     else if (caption == cMniCreateShortcut)
         CreateDesktopShortcut();
+    else if (caption == cMniExportSchedule)
+        ExportScheduleFile();
+    else if (caption == cMniImportSchedule)
+        ImportScheduleFile();
     else if (caption == cMniDayPreview) {
         TfrmDayPreview *preview = DayPreview();
         preview->show();

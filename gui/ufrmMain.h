@@ -68,6 +68,9 @@ inline const QString cMniContactWangWang = QStringLiteral("联系【旺旺客服
 inline const QString cMniContactQQ = QStringLiteral("联系【QQ  客服】");
 inline const QString cMniCreateShortcut = QStringLiteral("创建桌面快捷方式");
 inline const QString cMniDayPreview = QStringLiteral("某天的播放安排");
+inline const QString cMniScheduleFile = QStringLiteral("计划文件");
+inline const QString cMniExportSchedule = QStringLiteral("导出全部计划和节假日…");
+inline const QString cMniImportSchedule = QStringLiteral("导入计划和节假日…");
 
 // Colours of the grids
 inline const QColor cColorEnabledText(0, 128, 0);
@@ -167,6 +170,10 @@ public:
     void ImportCalendarFile();
     // The rows the run log shows, as a CSV file the user names.
     void ExportLogCsv();
+    // The whole schedule to a file, and a file's schedule merged in: to set
+    // up one computer and copy it to the others.
+    void ExportScheduleFile();
+    void ImportScheduleFile();
     void mniStopThisPlanClick(QAction *ASender);
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);

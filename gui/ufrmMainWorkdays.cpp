@@ -1,10 +1,12 @@
 // The main window's make-up workdays (调休上班日): their tab beside the
-// holidays, the grid's columns, its menu and the commands behind it.
+// holidays, the grid's columns, its menu and the commands behind it; and
+// the files holidays and whole schedules are loaded from and saved to.
 #include "gui/ufrmMain.h"
 #include "ui_ufrmMain.h"
 
 #include "core/CalendarImport.h"
 #include "core/DataStore.h"
+#include "core/PlanTransfer.h"
 #include "engine/Schedule.h"
 #include "gui/GridCommands.h"
 #include "gui/GridView.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@ namespace {
 // The editor's kind in its captions, and the tab's.
 const QString cWorkdayKind = QStringLiteral("调休上班日");
 const QString cWorkdayTab = QStringLiteral("〖调休上班日〗");
+const QString cScheduleFilter = QStringLiteral("计划文件 (*.json)");
 
 } // namespace
 
@@ -119,6 +123,61 @@ void TfrmMain::ImportCalendarFile()
         return;
     }
     const TImportSummary summary = ImportCalendar(*FStore, read.Entries);
+    GetHolidayList();
+    GetWorkdayList();
+    if (summary.Error.isEmpty())
+        ShowInfo(ImportSummaryText(summary));
+    else
+        ShowError(ImportSummaryText(summary));
+}
+
+void TfrmMain::ExportScheduleFile()
+{
+    QFileDialog dialog(this, cMniExportSchedule);
+    dialog.setObjectName(QStringLiteral("dlgExportSchedule"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(cScheduleFilter);
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    if (FImportFolder.isEmpty())
+        FImportFolder = QDir::homePath();
+    dialog.setDirectory(FImportFolder);
+    dialog.selectFile(QStringLiteral("播放计划.json"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    FImportFolder = QFileInfo(file).absolutePath();
+    const QByteArray text = ExportSchedule(*FStore);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit()) {
+        ShowError(QStringLiteral("无法保存“%1”：%2").arg(file, out.errorString()));
+        return;
+    }
+    ShowInfo(QStringLiteral("已导出全部计划和节假日到“%1”。").arg(file));
+}
+
+void TfrmMain::ImportScheduleFile()
+{
+    QFileDialog dialog(this, cMniImportSchedule);
+    dialog.setObjectName(QStringLiteral("dlgImportSchedule"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(cScheduleFilter);
+    if (FImportFolder.isEmpty())
+        FImportFolder = QDir::homePath();
+    dialog.setDirectory(FImportFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    FImportFolder = QFileInfo(file).absolutePath();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("无法打开“%1”：%2").arg(file, in.errorString()));
+        return;
+    }
+    const TImportSummary summary = ImportSchedule(*FStore, in.readAll());
+    GetPlanList(FVSTOnce, cPlanTypeOnce);
+    GetPlanList(FVSTDay, cPlanTypeDay);
+    GetPlanList(FVSTWeek, cPlanTypeWeek);
+    GetPlanList(FVSTMonth, cPlanTypeMonth);
     GetHolidayList();
     GetWorkdayList();
     if (summary.Error.isEmpty())

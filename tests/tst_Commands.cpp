@@ -1,6 +1,7 @@
 // The commands of the grid menus, the main menu and the settings button, on
 // a real database.
 #include "core/DataStore.h"
+#include "core/PlanTransfer.h"
 #include "engine/Playback.h"
 #include "engine/Schedule.h"
 #include "gui/GridView.h"
@@ -549,6 +550,44 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.value(2), QString());
         QVERIFY(w.Boxes.Seen[0].Text.startsWith("已导出 1 条运行日志"));
+    }
+
+    // "计划文件": the schedule saved to a file the user names, and merged
+    // back in (every record already there is skipped).
+    void scheduleFile()
+    {
+        TWindow w;
+        w.Add(cPlanTypeDay, "早读", cStatusEnabled, "07:30:00");
+        Store().Holidays.AddHoliday({"", cStatusEnabled, "国庆节", "2017-10-01", "2017-10-08"});
+        w.Show();
+        const QString file = w.Folder.Path() + "/计划.json";
+        const auto answer = [&] {
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+        const auto run = [&](const QString &ACaption) {
+            for (QAction *top : Control<QMenuBar>(w.Form.get(), "mm1")->actions())
+                if (top->menu())
+                    for (QAction *action : top->menu()->actions())
+                        if (action->text() == ACaption)
+                            action->trigger();
+        };
+        answer();
+        run("导出全部计划和节假日…");
+        QTRY_COMPARE(w.Boxes.Seen.size(), 1);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), ExportSchedule(Store()));
+        answer();
+        run("导入计划和节假日…");
+        QTRY_COMPARE(w.Boxes.Seen.size(), 2);
+        QVERIFY2(w.Boxes.Seen[1].Text.startsWith("添加了 0 项，跳过 2 项"),
+                 qPrintable(w.Boxes.Seen[1].Text));
+        QCOMPARE(w.Count("tb_Plan"), 1);
     }
 
     // The main menu opens our addresses.

@@ -263,13 +263,16 @@ private slots:
                                               "删除全部运行日志*", "-", "导出为CSV文件…"}));
 
         const QList<QAction *> top = Control<QMenuBar>(&frm, "mm1")->actions();
-        QCOMPARE(top.size(), 4);
+        QCOMPARE(top.size(), 5);
         QCOMPARE(top[0]->text(), QStringLiteral("官方网站"));
         QCOMPARE(top[1]->text(), QStringLiteral("联系客服"));
         QVERIFY(top[1]->menu());
         QCOMPARE(MenuItems(top[1]->menu()), (QStringList{"联系【旺旺客服】", "联系【QQ  客服】"}));
         QCOMPARE(top[2]->text(), QStringLiteral("创建桌面快捷方式"));
         QCOMPARE(top[3]->text(), QStringLiteral("某天的播放安排"));
+        QCOMPARE(top[4]->text(), QStringLiteral("计划文件"));
+        QCOMPARE(MenuItems(top[4]->menu()),
+                 (QStringList{"导出全部计划和节假日…", "导入计划和节假日…"}));
     }
 
     // Status colours go by the whole text of a cell, in any column.

@@ -1,0 +1,197 @@
+#include "core/PlanTransfer.h"
+
+#include "core/DataStore.h"
+#include "core/FormatHelper.h"
+#include "core/PlanRecords.h"
+#include "platform/Exceptions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+const QString cFormat = QStringLiteral("TimingPlayMusic schedule");
+constexpr int cVersion = 1;
+const QString cPlanTypes[] = {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth};
+
+// The fields of a record by their keys, in this order.
+const QStringList cPlanKeys{"type", "status", "name",       "playDate", "begin",
+                            "end",  "music",  "limitBegin", "limitEnd"};
+const QStringList cHolidayKeys{"status", "name", "begin", "end"};
+const QStringList cWorkdayKeys{"status", "name", "date", "follows"};
+
+QJsonObject Record(const QStringList &AKeys, const QStringList &AValues)
+{
+    QJsonObject object;
+    for (int i = 0; i < AKeys.size(); ++i)
+        object.insert(AKeys[i], AValues.value(i));
+    return object;
+}
+
+// The texts of a record, or an empty list when a field is missing or no
+// text.
+QStringList Fields(const QJsonValue &AValue, const QStringList &AKeys)
+{
+    const QJsonObject object = AValue.toObject();
+    QStringList values;
+    for (const QString &key : AKeys) {
+        const QJsonValue value = object.value(key);
+        if (!value.isString())
+            return {};
+        values << value.toString();
+    }
+    return values;
+}
+
+bool KnownStatus(const QString &AStatus)
+{
+    return AStatus == cStatusEnabled || AStatus == cStatusDisabled;
+}
+
+} // namespace
+
+QByteArray ExportSchedule(TDataStore &AStore)
+{
+    QJsonArray plans, holidays, workdays;
+    for (const QString &type : cPlanTypes)
+        for (const TPlan &p : AStore.Plans.GetPlanList(type))
+            plans << Record(cPlanKeys, {p.PlanType, p.Status, p.PlanName, p.PlayDate, p.BeginTime,
+                                        p.EndTime, p.MusicUrl, p.LimitBeginDate, p.LimitEndDate});
+    for (const THoliday &h : AStore.Holidays.GetHolidayList())
+        holidays << Record(cHolidayKeys, {h.Status, h.HolidayName, h.BeginDate, h.EndDate});
+    for (const TWorkday &w : AStore.Workdays.GetWorkdayList())
+        workdays << Record(cWorkdayKeys, {w.Status, w.WorkdayName, w.WorkDate, w.FollowWeekday});
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), cFormat);
+    root.insert(QStringLiteral("version"), cVersion);
+    root.insert(QStringLiteral("plans"), plans);
+    root.insert(QStringLiteral("holidays"), holidays);
+    root.insert(QStringLiteral("workdays"), workdays);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
+{
+    TImportSummary summary;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(AText, &parseError);
+    const QJsonObject root = document.object();
+    if (parseError.error != QJsonParseError::NoError ||
+        root.value("format").toString() != cFormat) {
+        summary.Error = QStringLiteral("这不是本软件导出的计划文件。");
+        return summary;
+    }
+    if (root.value("version").toInt() != cVersion) {
+        summary.Error = QStringLiteral("计划文件的版本（%1）本软件不认识。")
+                            .arg(root.value("version").toVariant().toString());
+        return summary;
+    }
+    // Everything is read and checked before anything is written.
+    QList<TPlan> plans;
+    QList<THoliday> holidays;
+    QList<TWorkday> workdays;
+    const auto bad = [&](const QString &AWhat, qsizetype AIndex) {
+        summary.Error = QStringLiteral("第 %1 条%2无法读取。").arg(AIndex + 1).arg(AWhat);
+    };
+    const QJsonArray planArray = root.value("plans").toArray();
+    for (qsizetype i = 0; i < planArray.size(); ++i) {
+        const QStringList f = Fields(planArray[i], cPlanKeys);
+        if (f.isEmpty() || !KnownStatus(f[1]) || f[2].trimmed().isEmpty() ||
+            !std::count(std::begin(cPlanTypes), std::end(cPlanTypes), f[0]) ||
+            !TryStrToTime(f[4]).isValid() || !TryStrToTime(f[5]).isValid()) {
+            bad(QStringLiteral("计划"), i);
+            return summary;
+        }
+        plans << TPlan{"", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]};
+    }
+    const QJsonArray holidayArray = root.value("holidays").toArray();
+    for (qsizetype i = 0; i < holidayArray.size(); ++i) {
+        const QStringList f = Fields(holidayArray[i], cHolidayKeys);
+        if (f.isEmpty() || !KnownStatus(f[0]) || f[1].trimmed().isEmpty() ||
+            !TryStrToDate(f[2]).isValid() || !TryStrToDate(f[3]).isValid()) {
+            bad(QStringLiteral("节假日"), i);
+            return summary;
+        }
+        holidays << THoliday{"", f[0], f[1], f[2], f[3]};
+    }
+    const QJsonArray workdayArray = root.value("workdays").toArray();
+    for (qsizetype i = 0; i < workdayArray.size(); ++i) {
+        const QStringList f = Fields(workdayArray[i], cWorkdayKeys);
+        if (f.isEmpty() || !KnownStatus(f[0]) || !TryStrToDate(f[2]).isValid() ||
+            WeekdayFromName(f[3]) == 0) {
+            bad(QStringLiteral("调休上班日"), i);
+            return summary;
+        }
+        workdays << TWorkday{"", f[0], f[1], f[2], f[3]};
+    }
+
+    TDatabase &database = AStore.Database;
+    try {
+        QSet<QString> planNames, holidayNames, workDates;
+        for (const QString &type : cPlanTypes)
+            for (const TPlan &p : AStore.Plans.GetPlanList(type))
+                planNames.insert(p.PlanType + QChar(0x1F) + p.PlanName);
+        for (const THoliday &h : AStore.Holidays.GetHolidayList())
+            holidayNames.insert(h.HolidayName);
+        for (const TWorkday &w : AStore.Workdays.GetWorkdayList())
+            workDates.insert(w.WorkDate);
+        database.ExecOrRaise(TSql().Add("begin immediate"));
+        try {
+            for (const TPlan &p : plans) {
+                const QString what = QStringLiteral("%1【%2】").arg(p.PlanType, p.PlanName);
+                const QString key = p.PlanType + QChar(0x1F) + p.PlanName;
+                if (planNames.contains(key)) {
+                    summary.Skipped << what;
+                    continue;
+                }
+                database.ExecOrRaise(
+                    TSql()
+                        .Add(" insert into tb_Plan (PlanType, Status, PlanName, PlayDate,")
+                        .Add(" BeginTime, EndTime, MusicUrl, LimitBeginDate, LimitEndDate)")
+                        .Add(" values(?,?,?,?,?,?,?,?,?)", p.PlanType, p.Status, p.PlanName,
+                             p.PlayDate, p.BeginTime, p.EndTime, p.MusicUrl, p.LimitBeginDate,
+                             p.LimitEndDate));
+                planNames.insert(key);
+                summary.Added << what;
+            }
+            for (const THoliday &h : holidays) {
+                const QString what = QStringLiteral("节假日【%1】").arg(h.HolidayName);
+                if (holidayNames.contains(h.HolidayName)) {
+                    summary.Skipped << what;
+                    continue;
+                }
+                database.ExecOrRaise(
+                    TSql()
+                        .Add(" insert into tb_Holiday (HolidayName, Status, BeginDate, EndDate)")
+                        .Add(" values(?,?,?,?)", h.HolidayName, h.Status, h.BeginDate, h.EndDate));
+                holidayNames.insert(h.HolidayName);
+                summary.Added << what;
+            }
+            for (const TWorkday &w : workdays) {
+                const QString what =
+                    QStringLiteral("调休上班日【%1 %2】").arg(w.WorkdayName, w.WorkDate);
+                if (workDates.contains(w.WorkDate)) {
+                    summary.Skipped << what;
+                    continue;
+                }
+                database.ExecOrRaise(TSql()
+                                         .Add(" insert into tb_Workday (Status, WorkdayName,")
+                                         .Add(" WorkDate, FollowWeekday) values(?,?,?,?)", w.Status,
+                                              w.WorkdayName, w.WorkDate, w.FollowWeekday));
+                workDates.insert(w.WorkDate);
+                summary.Added << what;
+            }
+            database.ExecOrRaise(TSql().Add("commit"));
+        } catch (...) {
+            database.Close();
+            throw;
+        }
+    } catch (const ESqliteException &e) {
+        summary.Added.clear();
+        summary.Skipped.clear();
+        summary.Error = e.Message();
+    }
+    return summary;
+}
