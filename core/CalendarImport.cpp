@@ -225,9 +225,7 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
         for (const THoliday &holiday : holidays)
             names.insert(holiday.HolidayName);
 
-        TDatabase &database = AStore.Database;
-        database.ExecOrRaise(TSql().Add("begin immediate"));
-        try {
+        AStore.Database.Transaction([&] {
             for (const TCalendarEntry &entry : AEntries) {
                 const QString begin = DateToStr(entry.Begin);
                 const QString end = DateToStr(entry.End);
@@ -236,12 +234,9 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
                         summary.Skipped << Describe(entry);
                         continue;
                     }
-                    database.ExecOrRaise(
-                        TSql()
-                            .Add("insert into tb_Workday (Status, WorkdayName, WorkDate,"
-                                 " FollowWeekday)")
-                            .Add(" values(?,?,?,?)", cStatusEnabled, entry.Name, begin,
-                                 WeekdayName(entry.FollowWeekday)));
+                    AStore.Workdays.InsertWorkday(TWorkday{QString(), cStatusEnabled, entry.Name,
+                                                           begin,
+                                                           WeekdayName(entry.FollowWeekday)});
                     workDates.insert(begin);
                     summary.Added << Describe(entry);
                     continue;
@@ -257,23 +252,15 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
                     summary.Skipped << Describe(entry);
                     continue;
                 }
-                database.ExecOrRaise(
-                    TSql()
-                        .Add(" insert into tb_Holiday (HolidayName, Status, BeginDate, EndDate)")
-                        .Add(" values(?,?,?,?)", name, cStatusEnabled, begin, end));
+                AStore.Holidays.InsertHoliday(
+                    THoliday{QString(), cStatusEnabled, name, begin, end});
                 names.insert(name);
                 holidays << THoliday{QString(), cStatusEnabled, name, begin, end};
                 TCalendarEntry added = entry;
                 added.Name = name;
                 summary.Added << Describe(added);
             }
-            database.ExecOrRaise(TSql().Add("commit"));
-        } catch (...) {
-            // A failed statement has let the connection go, and its
-            // transaction with it; closing makes sure of it.
-            database.Close();
-            throw;
-        }
+        });
     } catch (const ESqliteException &e) {
         summary.Added.clear();
         summary.Skipped.clear();

@@ -59,6 +59,19 @@ bool TDatabase::Exists(const TSql &ASQL)
     return Query(ASQL)->RowCount() > 0;
 }
 
+void TDatabase::Transaction(const std::function<void()> &AWork)
+{
+    ExecOrRaise(TSql().Add("begin immediate"));
+    try {
+        AWork();
+        ExecOrRaise(TSql().Add("commit"));
+    } catch (...) {
+        // Letting the connection go rolls back what was begun.
+        Close();
+        throw;
+    }
+}
+
 void TDatabase::ExecOrRaise(const TSql &ASQL, int ABusyMs)
 {
     Run(ABusyMs, [&](TSqliteDatabase &ADB) { ADB.ExecSQL(ASQL); });

@@ -43,6 +43,10 @@ public:
     // Runs a statement, waiting up to ABusyMs for another program's lock;
     // any failure raises ESqliteException with the engine's result code.
     void ExecOrRaise(const TSql &ASQL, int ABusyMs = cBusyTimeoutMs);
+    // Runs AWork's statements as one transaction: all of them land or, when
+    // AWork raises, none (the connection is let go and the exception goes
+    // on).
+    void Transaction(const std::function<void()> &AWork);
     // Lets the file go; the next statement opens it again.
     void Close();
     const QString &FileName() const { return FFileName; }

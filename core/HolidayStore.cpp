@@ -58,3 +58,12 @@ bool THolidayStore::SetHolidayStatus(bool AEnable, bool AFocusedOnly, const QStr
         sql.Add(" where ID =?", SqlId(AID));
     return FDatabase.Exec(sql);
 }
+
+void THolidayStore::InsertHoliday(const THoliday &AHoliday)
+{
+    FDatabase.ExecOrRaise(
+        TSql()
+            .Add(" insert into tb_Holiday (HolidayName, Status, BeginDate, EndDate)")
+            .Add(" values(?,?,?,?)", AHoliday.HolidayName, AHoliday.Status, AHoliday.BeginDate,
+                 AHoliday.EndDate));
+}

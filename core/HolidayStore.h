@@ -19,6 +19,9 @@ public:
     bool IsHolidayExists(const QString &AHolidayName);
     // A new holiday with its status.
     bool AddHoliday(const THoliday &AHoliday);
+    // The same for an import; raises ESqliteException when it cannot be
+    // written.
+    void InsertHoliday(const THoliday &AHoliday);
     // A changed holiday (name and dates) by AHoliday.ID.
     bool EditHoliday(const THoliday &AHoliday);
     // The holiday with AID (AFocusedOnly), or every holiday.

@@ -108,3 +108,13 @@ void TPlanStore::WriteStatus(const QString &AStatus, const QString &AID, int ABu
 {
     FDatabase.ExecOrRaise(PlanStatusStatement(AStatus, AID), ABusyMs);
 }
+
+void TPlanStore::InsertPlan(const TPlan &APlan)
+{
+    FDatabase.ExecOrRaise(TSql()
+                              .Add(" insert into tb_Plan (PlanType, Status, PlanName, PlayDate,")
+                              .Add(" BeginTime, EndTime, MusicUrl, LimitBeginDate, LimitEndDate)")
+                              .Add(" values(?,?,?,?,?,?,?,?,?)", APlan.PlanType, APlan.Status,
+                                   APlan.PlanName, APlan.PlayDate, APlan.BeginTime, APlan.EndTime,
+                                   APlan.MusicUrl, APlan.LimitBeginDate, APlan.LimitEndDate));
+}

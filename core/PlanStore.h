@@ -24,6 +24,9 @@ public:
 
     // A new plan, enabled.
     bool AddPlan(const TPlan &APlan);
+    // A plan with the status it carries, for an import; raises
+    // ESqliteException when it cannot be written.
+    void InsertPlan(const TPlan &APlan);
     // A changed plan (name, dates, times, music, range) by APlan.ID.
     bool EditPlan(const TPlan &APlan);
     // The plan with AID of the type (AFocusedOnly), or every plan of the type.

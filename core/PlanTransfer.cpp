@@ -127,7 +127,6 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
         workdays << TWorkday{"", f[0], f[1], f[2], f[3]};
     }
 
-    TDatabase &database = AStore.Database;
     try {
         QSet<QString> planNames, holidayNames, workDates;
         for (const QString &type : cPlanTypes)
@@ -137,8 +136,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
             holidayNames.insert(h.HolidayName);
         for (const TWorkday &w : AStore.Workdays.GetWorkdayList())
             workDates.insert(w.WorkDate);
-        database.ExecOrRaise(TSql().Add("begin immediate"));
-        try {
+        AStore.Database.Transaction([&] {
             for (const TPlan &p : plans) {
                 const QString what = QStringLiteral("%1【%2】").arg(p.PlanType, p.PlanName);
                 const QString key = p.PlanType + QChar(0x1F) + p.PlanName;
@@ -146,13 +144,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
                     summary.Skipped << what;
                     continue;
                 }
-                database.ExecOrRaise(
-                    TSql()
-                        .Add(" insert into tb_Plan (PlanType, Status, PlanName, PlayDate,")
-                        .Add(" BeginTime, EndTime, MusicUrl, LimitBeginDate, LimitEndDate)")
-                        .Add(" values(?,?,?,?,?,?,?,?,?)", p.PlanType, p.Status, p.PlanName,
-                             p.PlayDate, p.BeginTime, p.EndTime, p.MusicUrl, p.LimitBeginDate,
-                             p.LimitEndDate));
+                AStore.Plans.InsertPlan(p);
                 planNames.insert(key);
                 summary.Added << what;
             }
@@ -162,10 +154,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
                     summary.Skipped << what;
                     continue;
                 }
-                database.ExecOrRaise(
-                    TSql()
-                        .Add(" insert into tb_Holiday (HolidayName, Status, BeginDate, EndDate)")
-                        .Add(" values(?,?,?,?)", h.HolidayName, h.Status, h.BeginDate, h.EndDate));
+                AStore.Holidays.InsertHoliday(h);
                 holidayNames.insert(h.HolidayName);
                 summary.Added << what;
             }
@@ -176,18 +165,11 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
                     summary.Skipped << what;
                     continue;
                 }
-                database.ExecOrRaise(TSql()
-                                         .Add(" insert into tb_Workday (Status, WorkdayName,")
-                                         .Add(" WorkDate, FollowWeekday) values(?,?,?,?)", w.Status,
-                                              w.WorkdayName, w.WorkDate, w.FollowWeekday));
+                AStore.Workdays.InsertWorkday(w);
                 workDates.insert(w.WorkDate);
                 summary.Added << what;
             }
-            database.ExecOrRaise(TSql().Add("commit"));
-        } catch (...) {
-            database.Close();
-            throw;
-        }
+        });
     } catch (const ESqliteException &e) {
         summary.Added.clear();
         summary.Skipped.clear();

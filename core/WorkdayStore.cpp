@@ -43,14 +43,28 @@ bool TWorkdayStore::IsWorkdayExists(const QString &AWorkDate)
            FDatabase.Exists(TSql().Add(" select ID from tb_Workday where WorkDate =?", AWorkDate));
 }
 
+namespace {
+
+TSql InsertStatement(const TWorkday &AWorkday)
+{
+    return TSql()
+        .Add(" insert into tb_Workday (Status, WorkdayName, WorkDate, FollowWeekday)")
+        .Add(" values(?,?,?,?)", AWorkday.Status, AWorkday.WorkdayName, AWorkday.WorkDate,
+             AWorkday.FollowWeekday);
+}
+
+} // namespace
+
 bool TWorkdayStore::AddWorkday(const TWorkday &AWorkday)
 {
     EnsureTable();
-    return FDatabase.Exec(
-        TSql()
-            .Add(" insert into tb_Workday (Status, WorkdayName, WorkDate, FollowWeekday)")
-            .Add(" values(?,?,?,?)", AWorkday.Status, AWorkday.WorkdayName, AWorkday.WorkDate,
-                 AWorkday.FollowWeekday));
+    return FDatabase.Exec(InsertStatement(AWorkday));
+}
+
+void TWorkdayStore::InsertWorkday(const TWorkday &AWorkday)
+{
+    EnsureTable();
+    FDatabase.ExecOrRaise(InsertStatement(AWorkday));
 }
 
 bool TWorkdayStore::EditWorkday(const TWorkday &AWorkday)

@@ -20,6 +20,9 @@ public:
     // A make-up workday on that date already.
     bool IsWorkdayExists(const QString &AWorkDate);
     bool AddWorkday(const TWorkday &AWorkday);
+    // The same for an import; raises ESqliteException when it cannot be
+    // written.
+    void InsertWorkday(const TWorkday &AWorkday);
     // A changed make-up workday (name, date, weekday) by AWorkday.ID.
     bool EditWorkday(const TWorkday &AWorkday);
     // The entry with AID (AFocusedOnly), or every entry.
