@@ -3,6 +3,19 @@
 #include "core/Database.h"
 #include "core/RecordRows.h"
 
+namespace {
+
+TSql InsertStatement(const THoliday &AHoliday)
+{
+    return TSql()
+        .Add(" insert into tb_Holiday")
+        .Add("(HolidayName, Status, BeginDate, EndDate )")
+        .Add(" values(?,", AHoliday.HolidayName)
+        .Add("?,?,?)", AHoliday.Status, AHoliday.BeginDate, AHoliday.EndDate);
+}
+
+} // namespace
+
 QList<THoliday> THolidayStore::GetHolidayList()
 {
     const auto table = FDatabase.Query(
@@ -23,12 +36,7 @@ bool THolidayStore::IsHolidayExists(const QString &AHolidayName)
 
 bool THolidayStore::AddHoliday(const THoliday &AHoliday)
 {
-    return FDatabase.Exec(
-        TSql()
-            .Add(" insert into tb_Holiday")
-            .Add("(HolidayName, Status, BeginDate, EndDate )")
-            .Add(" values(?,", AHoliday.HolidayName)
-            .Add("?,?,?)", AHoliday.Status, AHoliday.BeginDate, AHoliday.EndDate));
+    return FDatabase.Exec(InsertStatement(AHoliday));
 }
 
 bool THolidayStore::EditHoliday(const THoliday &AHoliday)
@@ -61,9 +69,5 @@ bool THolidayStore::SetHolidayStatus(bool AEnable, bool AFocusedOnly, const QStr
 
 void THolidayStore::InsertHoliday(const THoliday &AHoliday)
 {
-    FDatabase.ExecOrRaise(
-        TSql()
-            .Add(" insert into tb_Holiday (HolidayName, Status, BeginDate, EndDate)")
-            .Add(" values(?,?,?,?)", AHoliday.HolidayName, AHoliday.Status, AHoliday.BeginDate,
-                 AHoliday.EndDate));
+    FDatabase.ExecOrRaise(InsertStatement(AHoliday));
 }

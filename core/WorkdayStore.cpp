@@ -6,8 +6,10 @@
 
 bool TWorkdayStore::EnsureTable()
 {
-    if (FTableChecked && FHasTable)
-        return true;
+    // Once a run: a file that cannot take the table now is read as having
+    // none, without a failing statement (and a new connection) each time.
+    if (FTableChecked)
+        return FHasTable;
     FTableChecked = true;
     try {
         FDatabase.ExecOrRaise(TSql()

@@ -31,7 +31,7 @@ public:
     bool SetWorkdayStatus(bool AEnable, bool AFocusedOnly, const QString &AID = QString());
 
 private:
-    // Whether the table is there, making it when it is not.
+    // Whether the table is there, making it when it is not; once a run.
     bool EnsureTable();
 
     TDatabase &FDatabase;

@@ -184,6 +184,30 @@ void TScheduler::CheckPlans(const QDateTime &ASecond)
     CheckMonthPlans(ASecond);
 }
 
+QList<THoliday> TScheduler::HolidaysInGrid() const
+{
+    QList<THoliday> holidays;
+    for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
+        QStringList cells;
+        for (int c = HolidayCell::ID; c < HolidayCell::Count; ++c)
+            cells << FGrids.Holiday->GetCell(c, row);
+        holidays << HolidayFromCells(cells);
+    }
+    return holidays;
+}
+
+QList<TWorkday> TScheduler::WorkdaysInGrid() const
+{
+    QList<TWorkday> workdays;
+    for (int row = 0; FGrids.Workday && row < FGrids.Workday->RowCount(); ++row) {
+        QStringList cells;
+        for (int c = WorkdayCell::ID; c < WorkdayCell::Count; ++c)
+            cells << FGrids.Workday->GetCell(c, row);
+        workdays << WorkdayFromCells(cells);
+    }
+    return workdays;
+}
+
 bool TScheduler::IsHolidayToday(const QDate &AToday)
 {
     return DayRule(AToday).Holiday;
@@ -201,18 +225,7 @@ TDayRule TScheduler::DayRule(const QDate &ADate)
     FRuleDate = ADate;
     FRuleHolidayRevision = holidayRevision;
     FRuleWorkdayRevision = workdayRevision;
-    QList<THoliday> holidays;
-    for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
-        QStringList cells;
-        for (int c = HolidayCell::ID; c < HolidayCell::Count; ++c)
-            cells << FGrids.Holiday->GetCell(c, row);
-        holidays << HolidayFromCells(cells);
-    }
-    const TWorkday workday = MakeUpWorkdayOn(ADate);
-    QList<TWorkday> workdays;
-    if (!workday.ID.isEmpty())
-        workdays << workday;
-    FRule = DayRuleOf(holidays, workdays, ADate,
+    FRule = DayRuleOf(HolidaysInGrid(), WorkdaysInGrid(), ADate,
                       [this](const THoliday &AHoliday, const TDateFault &AFault) {
                           ReportBadDate(QStringLiteral("H") + AHoliday.ID, cKindHoliday,
                                         AHoliday.HolidayName, AFault);
@@ -222,15 +235,7 @@ TDayRule TScheduler::DayRule(const QDate &ADate)
 
 TWorkday TScheduler::MakeUpWorkdayOn(const QDate &ADate) const
 {
-    if (!FGrids.Workday)
-        return {};
-    QList<TWorkday> workdays;
-    for (int row = 0; row < FGrids.Workday->RowCount(); ++row) {
-        QStringList cells;
-        for (int c = WorkdayCell::ID; c < WorkdayCell::Count; ++c)
-            cells << FGrids.Workday->GetCell(c, row);
-        workdays << WorkdayFromCells(cells);
-    }
+    const QList<TWorkday> workdays = WorkdaysInGrid();
     const TWorkday *found = ::MakeUpWorkdayOn(workdays, ADate);
     return found ? *found : TWorkday{};
 }
@@ -240,14 +245,9 @@ QString TScheduler::HolidayOn(const QDate &ADate) const
     // A make-up workday is no holiday.
     if (!MakeUpWorkdayOn(ADate).ID.isEmpty())
         return QString();
-    for (int row = 0; row < FGrids.Holiday->RowCount(); ++row) {
-        QStringList cells;
-        for (int c = HolidayCell::ID; c < HolidayCell::Count; ++c)
-            cells << FGrids.Holiday->GetCell(c, row);
-        const THoliday holiday = HolidayFromCells(cells);
+    for (const THoliday &holiday : HolidaysInGrid())
         if (HolidayCovers(holiday, ADate, nullptr))
             return holiday.HolidayName;
-    }
     return QString();
 }
 

@@ -74,6 +74,9 @@ public:
     // The enabled make-up workday on ADate from its grid; an empty ID when
     // there is none.
     TWorkday MakeUpWorkdayOn(const QDate &ADate) const;
+    // The records of the holiday and make-up workday grids.
+    QList<THoliday> HolidaysInGrid() const;
+    QList<TWorkday> WorkdaysInGrid() const;
     // The name of the first enabled holiday that covers ADate, empty when
     // none does.
     QString HolidayOn(const QDate &ADate) const;

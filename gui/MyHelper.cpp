@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
@@ -280,4 +283,28 @@ QWidget *SetReadingTabOrder(QWidget *AWindow)
     for (qsizetype i = 1; i < placed.size(); ++i)
         QWidget::setTabOrder(placed[i - 1].Widget, placed[i].Widget);
     return placed.isEmpty() ? nullptr : placed.first().Widget;
+}
+
+QString AskFileName(QWidget *AParent, const QString &ACaption, const QString &AObjectName,
+                    const QString &AFilter, QString &AFolder, const QString &ASaveAs)
+{
+    QFileDialog dialog(AParent, ACaption);
+    dialog.setObjectName(AObjectName);
+    dialog.setNameFilter(AFilter);
+    if (ASaveAs.isEmpty()) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QFileInfo(ASaveAs).suffix());
+    }
+    if (AFolder.isEmpty())
+        AFolder = QDir::homePath();
+    dialog.setDirectory(AFolder);
+    if (!ASaveAs.isEmpty())
+        dialog.selectFile(ASaveAs);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString file = dialog.selectedFiles().first();
+    AFolder = QFileInfo(file).absolutePath();
+    return file;
 }

@@ -70,6 +70,14 @@ void FillSeconds(QComboBox *ACombo);
 // list's change signals do not fire.
 void SelectComboText(QComboBox *ACombo, const QString &AText);
 
+// Asks for a file with Qt's file dialog, in AFolder (the home folder when
+// empty), which then becomes the chosen file's folder. ASaveAs, when given,
+// is the name suggested for a new file (its extension is added to a name
+// typed without one); without it an existing file is asked for. Empty when
+// the user cancels. Only for commands the user runs: it waits for them.
+QString AskFileName(QWidget *AParent, const QString &ACaption, const QString &AObjectName,
+                    const QString &AFilter, QString &AFolder, const QString &ASaveAs = QString());
+
 // Makes the Tab key go through AWindow's controls in reading order (line by
 // line from the top, each line from the left) and returns the first, or
 // nullptr when it has none that takes the focus.

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -173,16 +172,13 @@ QString MusicStartFolder(const QString &ACurrentFile)
 
 void TfrmEditMaster::btnSelectFileClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlgSelectFile"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(cFilterMp3);
-    dialog.setDirectory(MusicStartFolder(ui->edtMusicUrl->text()));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString file = dialog.selectedFiles().first();
-        ui->edtMusicUrl->setText(file);
-        LastMusicFolder() = QFileInfo(file).absolutePath();
-    }
+    QString folder = MusicStartFolder(ui->edtMusicUrl->text());
+    const QString file =
+        AskFileName(this, QString(), QStringLiteral("dlgSelectFile"), cFilterMp3, folder);
+    if (file.isEmpty())
+        return;
+    ui->edtMusicUrl->setText(file);
+    LastMusicFolder() = folder;
 }
 
 void TfrmEditMaster::DragFiles(const QList<QUrl> &AUrls)

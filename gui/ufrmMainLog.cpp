@@ -10,9 +10,6 @@
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -72,20 +69,12 @@ void TfrmMain::mniLogClick(QAction *ASender)
 
 void TfrmMain::ExportLogCsv()
 {
-    QFileDialog dialog(this, cMniExportLog);
-    dialog.setObjectName(QStringLiteral("dlgExportLog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("CSV 文件 (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (FExportFolder.isEmpty())
-        FExportFolder = QDir::homePath();
-    dialog.setDirectory(FExportFolder);
-    dialog.selectFile(
+    const QString file = AskFileName(
+        this, cMniExportLog, QStringLiteral("dlgExportLog"), QStringLiteral("CSV 文件 (*.csv)"),
+        FExportFolder,
         QStringLiteral("运行日志-%1.csv").arg(FContext.Clock.Now().date().toString(cFmtDate)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
-    FExportFolder = QFileInfo(file).absolutePath();
     // The whole view, also the pages not fetched yet, in the columns shown.
     TGridModel *log = ui->vstLog->Model();
     log->FetchAllRows();

@@ -12,8 +12,6 @@
 #include "gui/GridView.h"
 #include "gui/ufrmEditWorkday.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTabWidget>
@@ -106,17 +104,11 @@ void TfrmMain::mniWorkdayClick(QAction *ASender)
 
 void TfrmMain::ImportCalendarFile()
 {
-    QFileDialog dialog(this, cMniImportCalendar);
-    dialog.setObjectName(QStringLiteral("dlgImportCalendar"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("日历文件 (*.ics *.ICS *.csv *.CSV)"));
-    if (FImportFolder.isEmpty())
-        FImportFolder = QDir::homePath();
-    dialog.setDirectory(FImportFolder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file =
+        AskFileName(this, cMniImportCalendar, QStringLiteral("dlgImportCalendar"),
+                    QStringLiteral("日历文件 (*.ics *.ICS *.csv *.CSV)"), FImportFolder);
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
-    FImportFolder = QFileInfo(file).absolutePath();
     const TCalendarRead read = ReadCalendarFile(file);
     if (!read.Error.isEmpty()) {
         ShowError(QStringLiteral("无法导入“%1”：").arg(QFileInfo(file).fileName()) + read.Error);
@@ -133,19 +125,11 @@ void TfrmMain::ImportCalendarFile()
 
 void TfrmMain::ExportScheduleFile()
 {
-    QFileDialog dialog(this, cMniExportSchedule);
-    dialog.setObjectName(QStringLiteral("dlgExportSchedule"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(cScheduleFilter);
-    dialog.setDefaultSuffix(QStringLiteral("json"));
-    if (FImportFolder.isEmpty())
-        FImportFolder = QDir::homePath();
-    dialog.setDirectory(FImportFolder);
-    dialog.selectFile(QStringLiteral("播放计划.json"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file =
+        AskFileName(this, cMniExportSchedule, QStringLiteral("dlgExportSchedule"), cScheduleFilter,
+                    FImportFolder, QStringLiteral("播放计划.json"));
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
-    FImportFolder = QFileInfo(file).absolutePath();
     const QByteArray text = ExportSchedule(*FStore);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit()) {
@@ -157,17 +141,10 @@ void TfrmMain::ExportScheduleFile()
 
 void TfrmMain::ImportScheduleFile()
 {
-    QFileDialog dialog(this, cMniImportSchedule);
-    dialog.setObjectName(QStringLiteral("dlgImportSchedule"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(cScheduleFilter);
-    if (FImportFolder.isEmpty())
-        FImportFolder = QDir::homePath();
-    dialog.setDirectory(FImportFolder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = AskFileName(this, cMniImportSchedule, QStringLiteral("dlgImportSchedule"),
+                                     cScheduleFilter, FImportFolder);
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().first();
-    FImportFolder = QFileInfo(file).absolutePath();
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         ShowError(QStringLiteral("无法打开“%1”：%2").arg(file, in.errorString()));
