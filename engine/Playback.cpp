@@ -21,6 +21,9 @@ TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, T
     tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
     tmrMusicPlayTime->setInterval(1000);
     FPlayer.OnFinished = [this] { MusicRanOut(); };
+    FPlayer.OnOutputMissing = [this](const QString &AName, const QString &AReason) {
+        Report(cMsgOutputMissing.arg(TimeToStr(FSchedule->Clock().Now().time()), AName, AReason));
+    };
 }
 
 TPlayback::~TPlayback() = default;

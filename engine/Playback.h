@@ -22,6 +22,10 @@ inline const QString cMsgPlanFailed = QStringLiteral("%1  %2【%3】\r%4");
 inline const QString cMsgDeviceLost =
     QStringLiteral("音频设备在播放中停止工作，这个计划没有播完。\r\r请检查声卡或音响的连接；下一个"
                    "计划会重新打开音频设备。");
+// The chosen sound output could not be opened; the default one plays.
+inline const QString cMsgOutputMissing =
+    QStringLiteral("%1  找不到所选的声音输出“%2”，已改用系统默认的声音输出播放。\r\r请检查音响是否"
+                   "连接好，或在【系统设置】中重新选择声音输出。\r\r(详细信息: %3)");
 inline const QString cMsgBadEndTime =
     QStringLiteral("%1【%2】的结束时间“%3”不是有效的时间，这个计划的音乐将播放到结束为止。");
 

@@ -286,7 +286,10 @@ int FadeOutSeconds(const QString &AConfigFile)
 
 void TfrmMain::GetSetting()
 {
-    FPlayback->FadeOutMs = FadeOutSeconds(FContext.ConfigFile()) * 1000;
+    const QString config = FContext.ConfigFile();
+    FPlayback->FadeOutMs = FadeOutSeconds(config) * 1000;
+    FPlayback->Player().SetOutputDevice(
+        IniReadString(cIniSection, cKeyAudioDevice, QString(), config));
     FPowerSchedule->GetSetting();
 }
 

@@ -7,9 +7,12 @@
 #include "core/IniHelper.h"
 #include "gui/AppInfo.h"
 #include "gui/MyHelper.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +59,8 @@ TfrmSetting::TfrmSetting(const TAppContext &AContext, QWidget *AParent)
             [this] { RunGuarded([this] { btnSaveClick(); }); });
     connect(ui->btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(ui->cbbOutput, &QComboBox::currentIndexChanged, this,
+            [this] { ui->cbbOutput->setToolTip(ui->cbbOutput->currentText()); });
 }
 
 TfrmSetting::~TfrmSetting() = default;
@@ -86,6 +91,32 @@ void TfrmSetting::LoadSettings()
             IniReadTime(cIniSection, QStringLiteral("RestTime%1").arg(i + 1), config, zero));
         tpRestart[i]->setEnabled(chkRestart[i]->isChecked());
     }
+    LoadOutputs();
+}
+
+void TfrmSetting::LoadOutputs()
+{
+    const QString chosen =
+        IniReadString(cIniSection, cKeyAudioDevice, QString(), FContext.ConfigFile());
+    QComboBox *const list = ui->cbbOutput;
+    list->clear();
+    list->addItem(cOutputDefault, QString());
+    for (const QString &name : TAudioPlayer::OutputDevices())
+        list->addItem(name, name);
+    // An output that is unplugged now stays chosen until the user picks
+    // another, so that a Save made meanwhile does not lose it.
+    if (!chosen.isEmpty() && list->findData(chosen) < 0)
+        list->addItem(chosen + cOutputAbsent, chosen);
+    list->setCurrentIndex(qMax(0, list->findData(chosen)));
+    // The names are longer than the box: the list and the tip show them
+    // whole.
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        list->setItemData(i, list->itemText(i), Qt::ToolTipRole);
+        widest = qMax(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    }
+    list->view()->setMinimumWidth(widest + 2 * list->fontMetrics().averageCharWidth() + 24);
+    list->setToolTip(list->currentText());
 }
 
 void TfrmSetting::btnSaveClick()
@@ -115,6 +146,7 @@ void TfrmSetting::btnSaveClick()
         write(QStringLiteral("Restart%1").arg(i + 1), Bool(chkRestart[i]->isChecked()));
     for (size_t i = 0; i < 3; ++i)
         write(QStringLiteral("RestTime%1").arg(i + 1), TimeToStr(tpRestart[i]->time()));
+    write(cKeyAudioDevice, ui->cbbOutput->currentData().toString());
     const QString time = TimeToStr(FContext.Clock.Now().time());
     ui->lblMsg->setText(failure.isEmpty() ? cSettingMsgPrefix + time + cMsgSettingSaved
                                           : cSettingMsgPrefix + time + cMsgSettingFailed + failure);

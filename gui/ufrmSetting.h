@@ -19,9 +19,15 @@ inline const QString cRunValueName = QStringLiteral("keltoTimingPlayMusic");
 inline const QString cMsgAutorunFailed =
     QStringLiteral("设置【开机自动启动】失败，可能被360、金山等软件阻止！");
 inline const QString cMsgSettingSaved = QStringLiteral(" 设置保存成功！");
+// The sound output plans play on, by the name the sound system gives it;
+// empty or missing for the system's default.
+inline const QString cKeyAudioDevice = QStringLiteral("AudioDevice");
+inline const QString cOutputDefault = QStringLiteral("系统默认输出");
+// After a chosen output that is not there now; the choice is kept.
+inline const QString cOutputAbsent = QStringLiteral("（未连接）");
 
-// The settings window: start with the session, and the times of the power
-// schedule.
+// The settings window: start with the session, the times of the power
+// schedule, and the sound output.
 class TfrmSetting : public QDialog
 {
     Q_OBJECT
@@ -40,6 +46,9 @@ public:
     QString FDir;
     QString FKey;
     QString FName;
+
+    // Fills the list of sound outputs and selects the one the file names.
+    void LoadOutputs();
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

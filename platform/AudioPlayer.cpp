@@ -56,6 +56,16 @@ SDL_AudioDeviceID gDeviceId = 0;
 // SDL's device ids run from 1 up to this (its table of open devices).
 constexpr SDL_AudioDeviceID cMaxDeviceId = 16;
 
+// Opens SDL_mixer's device on the output named ADevice, the default one when
+// it is empty; 0 when it opened.
+int OpenMixer(const QByteArray &ADevice)
+{
+    // What Mix_OpenAudio allows: the sound server may pick rate and channels.
+    return Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, cBufferFrames,
+                               ADevice.isEmpty() ? nullptr : ADevice.constData(),
+                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+}
+
 // Sets the device's two channel levels from a volume word.
 void ApplyVolume(quint32 AVolume)
 {
@@ -190,6 +200,9 @@ void TAudioPlayer::OpenDevice()
     // A device that has stopped taking music is of no use to the next file.
     if (FDeviceOpen && gDeviceId != 0 && SDL_GetAudioDeviceStatus(gDeviceId) == SDL_AUDIO_STOPPED)
         Close();
+    // Another output was chosen since: music that plays keeps its device.
+    if (FDeviceOpen && FOpenedFor != FOutputDevice && !FMusic)
+        Close();
     if (FDeviceOpen)
         return;
     // Both failures leave SDL as it was, so the next Open starts over and
@@ -201,10 +214,17 @@ void TAudioPlayer::OpenDevice()
     // running with it is. (SDL_mixer 2.6 uses SDL_OpenAudioDevice, whose
     // ids start at 2; id 1 is only the legacy SDL_OpenAudio's.)
     const quint32 runningBefore = gOpenDevices == 0 ? RunningDevices() : 0;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, cBufferFrames) != 0) {
+    const QByteArray chosen = FOutputDevice.toUtf8();
+    bool onDefault = false;
+    QString missingReason;
+    if (OpenMixer(chosen) != 0) {
         const QString error = MixError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice, error);
+        if (chosen.isEmpty() || OpenMixer(QByteArray()) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice, error);
+        }
+        onDefault = true;
+        missingReason = error;
     }
     if (gOpenDevices == 0) {
         const quint32 started = RunningDevices() & ~runningBefore;
@@ -225,6 +245,40 @@ void TAudioPlayer::OpenDevice()
     FDeviceOpen = true;
     ++gOpenDevices;
     ApplyVolume(FVolume);
+    FOpenedFor = FOutputDevice;
+    FOnDefaultInstead = onDefault;
+    if (!onDefault) {
+        FMissingTold = false;
+    } else if (!FMissingTold) {
+        FMissingTold = true;
+        if (OnOutputMissing)
+            OnOutputMissing(FOutputDevice, missingReason);
+    }
+}
+
+void TAudioPlayer::SetOutputDevice(const QString &AName)
+{
+    if (AName == FOutputDevice)
+        return;
+    FOutputDevice = AName;
+    FMissingTold = false;
+    if (FDeviceOpen && !FMusic)
+        Close();
+}
+
+QStringList TAudioPlayer::OutputDevices()
+{
+    QStringList names;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char *name = SDL_GetAudioDeviceName(i, 0);
+        if (name && *name && !names.contains(QString::fromUtf8(name)))
+            names << QString::fromUtf8(name);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
 }
 
 _Mix_Music *TAudioPlayer::Load(const QString &APath, qint64 *ALength)

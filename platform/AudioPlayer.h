@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 
@@ -52,8 +53,23 @@ public:
     // Closes the file and keeps the device open for the next one.
     void CloseFile();
     // Opens the device ahead of a file. Raises EPlayError when no device can
-    // be opened. A device that has stopped working is opened anew.
+    // be opened. A device that has stopped working is opened anew. A chosen
+    // output that cannot be opened gives way to the default one.
     void OpenDevice();
+    // The sound output to play on, by the name SDL lists it under; empty for
+    // the system's default. Used from the next opening of the device: an
+    // open device that plays nothing is closed for it at once.
+    void SetOutputDevice(const QString &AName);
+    const QString &OutputDevice() const { return FOutputDevice; }
+    // Whether the open device is the default one because the chosen output
+    // could not be opened.
+    bool OnDefaultInstead() const { return FDeviceOpen && FOnDefaultInstead; }
+    // Told when the chosen output could not be opened and the default one
+    // was opened instead, with SDL's reason: once, until the chosen output
+    // has opened again or another one has been chosen.
+    std::function<void(const QString &AName, const QString &AReason)> OnOutputMissing;
+    // The sound outputs SDL finds now, by name; empty when it finds none.
+    static QStringList OutputDevices();
     bool DeviceOpen() const { return FDeviceOpen; }
     // Loads APath ahead, so that an Open of the same unchanged file soon
     // after finds it ready; opens the device for it. Says nothing when it
@@ -116,6 +132,11 @@ private:
     _Mix_Music *FMusic = nullptr;
     qint64 FLength = 0;
     bool FDeviceOpen = false;
+    QString FOutputDevice;
+    // The choice the open device was opened for.
+    QString FOpenedFor;
+    bool FOnDefaultInstead = false;
+    bool FMissingTold = false;
     bool FStarted = false;
     // Kept here: the library's own pause flag outlives the music it paused.
     bool FPaused = false;

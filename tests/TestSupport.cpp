@@ -107,3 +107,27 @@ TAsUnprivileged::~TAsUnprivileged()
                       setgroups(size_t(FGroups.size()), FGroups.data()) != 0))
         qFatal("cannot return to root");
 }
+
+TEnvVar::TEnvVar(const char *AName, const QByteArray &AValue)
+    : FName(AName), FHad(qEnvironmentVariableIsSet(AName)), FOld(qgetenv(AName))
+{
+    qputenv(AName, AValue);
+}
+
+TEnvVar::~TEnvVar()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
+bool MusicHeardIn(const QString &APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray written = file.readAll();
+    file.remove();
+    return written.count('\0') != written.size();
+}

@@ -55,6 +55,27 @@ private:
 
 struct TDataStore;
 
+// Sets an environment variable while it lives, then puts back what was there.
+class TEnvVar
+{
+public:
+    TEnvVar(const char *AName, const QByteArray &AValue);
+    ~TEnvVar();
+    TEnvVar(const TEnvVar &) = delete;
+    TEnvVar &operator=(const TEnvVar &) = delete;
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// What SDL's disk driver has written to the output file APath, read once
+// its device is closed: whether music was heard there (it writes silence
+// while nothing plays). The file goes, so the next look sees only what
+// follows.
+bool MusicHeardIn(const QString &APath);
+
 // The day the tests play on: 2017-05-01, a Monday and the first of a month.
 inline const QDate cTestDay(2017, 5, 1);
 // ATime ("HH:mm:ss") on ADate, or on the test day.

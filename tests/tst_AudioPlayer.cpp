@@ -27,31 +27,6 @@ QString DataFile(const QString &AName)
     return QStringLiteral(TPM_TEST_DATA_DIR "/") + AName;
 }
 
-// Sets an environment variable while it lives, then puts back what was there.
-class TEnvVar
-{
-public:
-    TEnvVar(const char *AName, const QByteArray &AValue)
-        : FName(AName), FHad(qEnvironmentVariableIsSet(AName)), FOld(qgetenv(AName))
-    {
-        qputenv(AName, AValue);
-    }
-    ~TEnvVar()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    TEnvVar(const TEnvVar &) = delete;
-    TEnvVar &operator=(const TEnvVar &) = delete;
-
-private:
-    const char *FName;
-    bool FHad;
-    QByteArray FOld;
-};
-
 // A folder with a Chinese name that every user may enter, in a temporary
 // folder (which only its owner could enter as made).
 class TMusicFolder
@@ -309,6 +284,89 @@ private slots:
         QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
         QTest::qWait(300);
         QVERIFY(!player.DeviceLost());
+    }
+
+    // The chosen output plays; one that cannot be opened gives way to the
+    // default output, told once until the chosen one has worked again or
+    // another has been chosen.
+    void outputChoice()
+    {
+        QTemporaryDir dir;
+        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
+        const QString chosenOut = dir.filePath(QStringLiteral("教学楼 音箱.raw"));
+        const QString missing = dir.filePath(QStringLiteral("no such folder/out.raw"));
+        TEnvVar audioDriver("SDL_AUDIODRIVER", "disk");
+        TEnvVar diskOutput("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TAudioPlayer player;
+        QStringList told;
+        player.OnOutputMissing = [&told](const QString &AName, const QString &AReason) {
+            told << AName;
+            QVERIFY2(!AReason.isEmpty(), "SDL's reason is missing");
+        };
+        player.SetFileName(DataFile(QStringLiteral("tone_10s.mp3")));
+        struct TStep
+        {
+            QString Device;
+            QString HeardOn;
+            QStringList Told;
+        };
+        const QList<TStep> steps = {
+            {QString(), "default", {}},
+            {chosenOut, "chosen", {}},
+            {missing, "default", {missing}},
+            // Tried again at the next opening, not told again.
+            {missing, "default", {missing}},
+            {chosenOut, "chosen", {missing}},
+            // Missing again after it had worked: told again.
+            {missing, "default", {missing, missing}},
+            {QString(), "default", {missing, missing}},
+        };
+        for (const TStep &step : steps) {
+            player.SetOutputDevice(step.Device);
+            player.Open();
+            QCOMPARE(player.OnDefaultInstead(), step.Device == missing);
+            player.Play();
+            QTest::qWait(300);
+            player.Close();
+            const bool onDefault = MusicHeardIn(defaultOut);
+            const bool onChosen = MusicHeardIn(chosenOut);
+            QCOMPARE(onDefault == onChosen ? QStringLiteral("both or none")
+                     : onDefault           ? QStringLiteral("default")
+                                           : QStringLiteral("chosen"),
+                     step.HeardOn);
+            QCOMPARE(told, step.Told);
+        }
+    }
+
+    // A new choice takes effect at once on an idle device; music that plays
+    // keeps its device, and the next file goes to the new output.
+    void outputChangedWhileOpen()
+    {
+        QTemporaryDir dir;
+        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
+        const QString chosenOut = dir.filePath(QStringLiteral("chosen.raw"));
+        TEnvVar audioDriver("SDL_AUDIODRIVER", "disk");
+        TEnvVar diskOutput("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TAudioPlayer player;
+        player.SetFileName(DataFile(QStringLiteral("tone_10s.mp3")));
+        player.OpenDevice();
+        QVERIFY(QFile::exists(defaultOut));
+        player.SetOutputDevice(chosenOut);
+        QVERIFY(!player.DeviceOpen());
+
+        player.Open();
+        player.Play();
+        player.SetOutputDevice(QString());
+        QTest::qWait(300);
+        QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+        player.CloseFile();
+        QVERIFY(!MusicHeardIn(defaultOut));
+        player.Open();
+        player.Play();
+        QTest::qWait(300);
+        player.Close();
+        QVERIFY(MusicHeardIn(chosenOut));
+        QVERIFY(MusicHeardIn(defaultOut));
     }
 
     void deviceLost_data()

@@ -164,6 +164,29 @@ private slots:
         QCOMPARE(f.Playback()->AllTime(), QStringLiteral("00:00:03"));
     }
 
+    // Listening plays on the sound output chosen in the settings, as the
+    // plans do.
+    void listenOnChosenOutput()
+    {
+        QTemporaryDir dir;
+        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
+        const QString chosenOut = dir.filePath(QStringLiteral("礼堂 音箱.raw"));
+        TEnvVar driver("SDL_AUDIODRIVER", "disk");
+        TEnvVar output("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TWindow w;
+        w.Folder.WriteConfig(("[Main]\r\nAudioDevice=" + chosenOut + "\r\n").toUtf8());
+        w.Add(cPlanTypeDay, "a");
+        w.Show();
+        w.Focus("vstDay", 0);
+        w.Command("pmDay", "试听");
+        TAudioPlayer &player = w.Form->Playback()->Player();
+        QCOMPARE(player.Mode(), TAudioPlayer::TMode::Playing);
+        QTest::qWait(300);
+        player.Close();
+        QVERIFY(MusicHeardIn(chosenOut));
+        QVERIFY(!MusicHeardIn(defaultOut));
+    }
+
     // A command acts on the row the user pointed at with the right click,
     // whatever row was clicked before; a right click on empty space, or a
     // row that has left the grid, leaves nothing for it to act on.

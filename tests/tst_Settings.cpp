@@ -15,6 +15,7 @@
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -544,6 +545,74 @@ private slots:
         setting->show();
         QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
         QCOMPARE(frm.Playback()->FadeOutMs, 7000);
+    }
+
+    // The sound output: the window lists the default and SDL's outputs and
+    // selects the one the file names, an unplugged one kept as chosen; the
+    // player takes the choice at start and after Save.
+    void outputChoice_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("no entry") << QByteArray() << "系统默认输出"
+                                  << "";
+        QTest::newRow("empty entry") << QByteArray("[Main]\r\nAudioDevice=\r\n") << "系统默认输出"
+                                     << "";
+        // SDL's dummy driver lists its one output under this name.
+        QTest::newRow("listed output")
+            << QByteArray("[Main]\r\nAudioDevice=System audio output device\r\n")
+            << "System audio output device"
+            << "System audio output device";
+        QTest::newRow("unplugged output")
+            << QString("[Main]\r\nAudioDevice= USB 音箱 = 教学楼;2 \r\n").toUtf8()
+            << "USB 音箱 = 教学楼;2（未连接）"
+            << "USB 音箱 = 教学楼;2";
+    }
+    void outputChoice()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, shown);
+        QFETCH(QString, device);
+        TProgramFolder folder;
+        TConfigHome home;
+        if (!config.isEmpty())
+            folder.WriteConfig(config);
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QCOMPARE(frm.Playback()->Player().OutputDevice(), device);
+        TfrmSetting *setting = frm.Setting();
+        setting->show();
+        auto *list = Control<QComboBox>(setting, "cbbOutput");
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        QCOMPARE(items.value(0), QStringLiteral("系统默认输出"));
+        QVERIFY2(items.contains(QStringLiteral("System audio output device")),
+                 qPrintable(items.join('|')));
+        QCOMPARE(items.count(shown), 1);
+        QCOMPARE(list->currentText(), shown);
+
+        // Saved as it is, the choice stays, unplugged or not.
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        QCOMPARE(IniReadString("Main", "AudioDevice", "<none>", folder.ConfigFile()), device);
+        setting->close();
+        setting->show();
+        QCOMPARE(list->currentText(), shown);
+
+        // Another output chosen and saved: the file and the player have it.
+        const int other =
+            list->findText(device.isEmpty() ? QStringLiteral("System audio output device")
+                                            : QStringLiteral("系统默认输出"));
+        QVERIFY(other >= 0);
+        list->setCurrentIndex(other);
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        const QString now = list->currentData().toString();
+        QCOMPARE(now, device.isEmpty() ? QStringLiteral("System audio output device") : QString());
+        QCOMPARE(IniReadString("Main", "AudioDevice", "<none>", folder.ConfigFile()), now);
+        QCOMPARE(frm.Playback()->Player().OutputDevice(), now);
+        // The Part's keys are still written beside it.
+        QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("RestTime3=00:00:00"));
     }
 
     // Where the entry cannot be written: one error box, the box unchecked,

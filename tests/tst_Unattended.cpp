@@ -317,6 +317,49 @@ private slots:
         QVERIFY(boxes[0]->isVisible());
     }
 
+    // The chosen sound output is unplugged when plans are due: they play on
+    // the default output and are logged as played, and one box says so
+    // once while the day goes on.
+    void missingOutput()
+    {
+        TProgramFolder folder;
+        QTemporaryDir dir;
+        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
+        const QString unplugged = dir.filePath(QStringLiteral("USB 音箱/out.raw"));
+        TEnvVar driver("SDL_AUDIODRIVER", "disk");
+        TEnvVar output("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        folder.WriteConfig(("[Main]\r\nAudioDevice=" + unplugged + "\r\n").toUtf8());
+        const QString music = folder.Path() + "/上课.mp3";
+        QVERIFY(QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), music));
+        const QDateTime first = QDateTime::currentDateTime().addSecs(4);
+        if (first.addSecs(60).date() != first.date())
+            QSKIP("too close to midnight");
+        for (int i = 0; i < 2; ++i) {
+            const QDateTime due = first.addSecs(2 * i);
+            QVERIFY(Store().Plans.AddPlan(
+                TPlan{"", cPlanTypeOnce, "", QStringLiteral("第%1节").arg(i + 1),
+                      DateToStr(due.date()), TimeToStr(due.time()),
+                      TimeToStr(due.addSecs(60).time()), music, cNoLimit, cNoLimit}));
+        }
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 2, 15000);
+        QStringList log;
+        for (auto table = Store().Database.Query(TSql().Add("select * from tb_Log order by ID"));
+             !table->Eof(); table->Next())
+            log << table->FieldAsString("PlanName") + ' ' + table->FieldAsString("Status");
+        QCOMPARE(log, (QStringList{"第1节 成功完成", "第2节 成功完成"}));
+        const QList<QMessageBox *> boxes = OpenNotices();
+        QCOMPARE(boxes.size(), 1);
+        const QString text = boxes[0]->text();
+        QVERIFY2(text.count("找不到所选的声音输出“" + unplugged + "”，已改用系统默认的声音输出") ==
+                     1,
+                 qPrintable(text));
+        frm.Playback()->Player().Close();
+        QVERIFY(MusicHeardIn(defaultOut));
+        QVERIFY(boxes[0]->isVisible());
+    }
+
     // A database that cannot be opened at start: its error waits for the
     // window and comes once, and the power schedule, which does not need
     // the database, is read all the same.
