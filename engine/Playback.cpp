@@ -322,7 +322,10 @@ TPlayProof ProofOfPlay(qint64 AStartedMs, qint64 ADueMs, qint64 AEndedMs)
     TPlayProof proof;
     proof.StartTime = QDateTime::fromMSecsSinceEpoch(AStartedMs)
                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    proof.PlayedFor = MillisecondToHHMMSS(qMax<qint64>(0, AEndedMs - AStartedMs));
+    // To the nearest second: music ends a buffer before the sound card has
+    // played it, and a 10-second bell should not read 00:00:09.
+    const qint64 played = qMax<qint64>(0, AEndedMs - AStartedMs);
+    proof.PlayedFor = MillisecondToHHMMSS((played + 500) / 1000 * 1000);
     if (ADueMs > 0) {
         const qint64 late = AStartedMs - ADueMs;
         proof.Late = late >= cLateAfterMs ? cLateYes.arg(late / 1000) : cLateNo;

@@ -153,6 +153,26 @@ private slots:
         QCOMPARE(f.Log.GetCell(LogCell::StartTime, 2), QStringLiteral("2017-05-01 08:00:00.120"));
     }
 
+    // How long music played is counted to the nearest second: its end is
+    // told a buffer before the sound card has played it.
+    void playedForRounds_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing") << qint64(0) << "00:00:00";
+        QTest::newRow("a bell told 12 ms early") << qint64(9988) << "00:00:10";
+        QTest::newRow("cut just after its end time") << qint64(8002) << "00:00:08";
+        QTest::newRow("under half a second over") << qint64(9499) << "00:00:09";
+        QTest::newRow("an hour and a half") << qint64(5400500) << "01:30:01";
+    }
+    void playedForRounds()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, shown);
+        const qint64 start = At("08:00:00").toMSecsSinceEpoch();
+        QCOMPARE(ProofOfPlay(start, start, start + ms).PlayedFor, shown);
+    }
+
     // Music its end time would cut fades out in the seconds before it;
     // music that ends by itself first, or a fade of 0, is left alone.
     void fadeBeforeEndTime_data()
