@@ -808,6 +808,33 @@ private slots:
         QTest::newRow("one day") << "new" << 0 << "添加成功！";
         QTest::newRow("a week") << "国庆节" << 6 << "添加成功！";
     }
+    // A date typed as it is written lands in its fields, with or without
+    // separators and leading zeros; Qt alone skipped a field after one it
+    // had filled ("2027-02-20" gave 2027-12-02).
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("with separators") << "2027-02-20" << QDate(2027, 2, 20);
+        QTest::newRow("digits only") << "20270220" << QDate(2027, 2, 20);
+        QTest::newRow("short month") << "2027-2-20" << QDate(2027, 2, 20);
+        QTest::newRow("short month and day") << "2027-3-4" << QDate(2027, 3, 4);
+        QTest::newRow("month that cannot grow") << "2027-10-01" << QDate(2027, 10, 1);
+    }
+    void typedDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        TWindow w;
+        w.Command("pmHoliday", "添加");
+        auto *edit = Control<QDateEdit>(w.Form->EditHoliday(), "deBeginDate");
+        edit->setDate(QDate(2026, 12, 13));
+        edit->setFocus();
+        edit->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->date(), date);
+    }
+
     void holidayEditor()
     {
         QFETCH(QString, name);

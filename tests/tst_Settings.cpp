@@ -615,6 +615,36 @@ private slots:
         QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("RestTime3=00:00:00"));
     }
 
+    // A time typed as it is written lands in its fields: Qt alone skipped
+    // the minutes after a full hour, and "07:30:00" shut down at 07:00:30.
+    void typedTime_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("as written") << "07:30:00" << QTime(7, 30, 0);
+        QTest::newRow("digits only") << "073000" << QTime(7, 30, 0);
+        QTest::newRow("short hour") << "7:30:00" << QTime(7, 30, 0);
+        QTest::newRow("hour that may grow") << "1:05:09" << QTime(1, 5, 9);
+        QTest::newRow("evening") << "23:59:58" << QTime(23, 59, 58);
+    }
+    void typedTime()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        TProgramFolder folder;
+        TfrmSetting setting(folder.Context(), nullptr);
+        setting.show();
+        Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(true);
+        auto *edit = Control<QTimeEdit>(&setting, "tpShutdown1");
+        edit->setFocus();
+        edit->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->time(), time);
+        QTest::mouseClick(Control<QPushButton>(&setting, "btnSave"), Qt::LeftButton);
+        QCOMPARE(IniReadString("Main", "ShutTime1", "", folder.ConfigFile()),
+                 time.toString("HH:mm:ss"));
+    }
+
     // Where the entry cannot be written: one error box, the box unchecked,
     // and the rest saved.
     void autostartRefused()
