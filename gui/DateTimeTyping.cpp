@@ -21,12 +21,16 @@ bool TDateTimeTyping::eventFilter(QObject *AWatched, QEvent *AEvent)
     const QEvent::Type type = AEvent->type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::FocusOut)
         return false;
+    // A click anywhere (in a box it lands on the text inside) may move the
+    // cursor to another field: what was typed before no longer counts.
+    if (type != QEvent::KeyPress) {
+        FEdit = nullptr;
+        return false;
+    }
     auto *edit = qobject_cast<QDateTimeEdit *>(AWatched);
     if (!edit)
         return false;
     const QPointer<QDateTimeEdit> lastEdit = std::exchange(FEdit, nullptr);
-    if (type != QEvent::KeyPress)
-        return false;
     const auto *key = static_cast<QKeyEvent *>(AEvent);
     const QString text = key->text();
     if (text.size() == 1 && text.at(0).isDigit()) {

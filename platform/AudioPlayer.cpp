@@ -218,13 +218,14 @@ void TAudioPlayer::OpenDevice()
     bool onDefault = false;
     QString missingReason;
     if (OpenMixer(chosen) != 0) {
-        const QString error = MixError();
+        missingReason = MixError();
+        // Without the default output either, its reason is the one to give.
         if (chosen.isEmpty() || OpenMixer(QByteArray()) != 0) {
+            const QString error = MixError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             throw EPlayError(K::NoDevice, FFileName, cReasonNoDevice, error);
         }
         onDefault = true;
-        missingReason = error;
     }
     if (gOpenDevices == 0) {
         const quint32 started = RunningDevices() & ~runningBefore;
@@ -262,13 +263,21 @@ void TAudioPlayer::SetOutputDevice(const QString &AName)
         return;
     FOutputDevice = AName;
     FMissingTold = false;
-    if (FDeviceOpen && !FMusic)
-        Close();
+    if (!FDeviceOpen || FMusic)
+        return;
+    // The device may be open for a plan due within seconds: it opens again
+    // on the new output with the file loaded ahead, so the plan still starts
+    // on its second.
+    const QString preloaded = FPreload.Path;
+    Close();
+    if (!preloaded.isEmpty())
+        Preload(preloaded);
 }
 
 QStringList TAudioPlayer::OutputDevices()
 {
     QStringList names;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return names;
     const int count = SDL_GetNumAudioDevices(0);

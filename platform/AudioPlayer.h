@@ -57,8 +57,9 @@ public:
     // output that cannot be opened gives way to the default one.
     void OpenDevice();
     // The sound output to play on, by the name SDL lists it under; empty for
-    // the system's default. Used from the next opening of the device: an
-    // open device that plays nothing is closed for it at once.
+    // the system's default. Music that plays keeps its device; an open device
+    // that plays nothing opens again on the new output at once, with the
+    // file loaded ahead loaded again.
     void SetOutputDevice(const QString &AName);
     const QString &OutputDevice() const { return FOutputDevice; }
     // Whether the open device is the default one because the chosen output

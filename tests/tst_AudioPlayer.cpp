@@ -353,6 +353,15 @@ private slots:
         QVERIFY(QFile::exists(defaultOut));
         player.SetOutputDevice(chosenOut);
         QVERIFY(!player.DeviceOpen());
+        // Open for a plan due within seconds, its file loaded ahead: the
+        // device opens again on the new output with the file still ready.
+        player.Preload(player.FileName());
+        QVERIFY(player.DeviceOpen());
+        player.SetOutputDevice(QString());
+        QVERIFY(player.DeviceOpen());
+        QCOMPARE(player.PreloadedFile(), player.FileName());
+        player.SetOutputDevice(chosenOut);
+        QCOMPARE(player.PreloadedFile(), player.FileName());
 
         player.Open();
         player.Play();

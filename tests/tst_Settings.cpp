@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -626,6 +627,10 @@ private slots:
         QTest::newRow("short hour") << "7:30:00" << QTime(7, 30, 0);
         QTest::newRow("hour that may grow") << "1:05:09" << QTime(1, 5, 9);
         QTest::newRow("evening") << "23:59:58" << QTime(23, 59, 58);
+        // '|': a click in the middle of the box, on the minutes; the
+        // separator then moves on to the seconds as Qt has it.
+        QTest::newRow("clicked into the minutes") << "1|:" << QTime(1, 0, 0);
+        QTest::newRow("full hour, then clicked") << "07|:" << QTime(7, 0, 0);
     }
     void typedTime()
     {
@@ -638,8 +643,15 @@ private slots:
         auto *edit = Control<QTimeEdit>(&setting, "tpShutdown1");
         edit->setFocus();
         edit->setSelectedSection(QDateTimeEdit::HourSection);
-        QTest::keyClicks(edit, typed);
+        auto *text = edit->findChild<QLineEdit *>();
+        const QStringList parts = typed.split('|');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+            QTest::keyClicks(edit, parts[i]);
+        }
         QCOMPARE(edit->time(), time);
+        QCOMPARE(edit->currentSection(), QDateTimeEdit::SecondSection);
         QTest::mouseClick(Control<QPushButton>(&setting, "btnSave"), Qt::LeftButton);
         QCOMPARE(IniReadString("Main", "ShutTime1", "", folder.ConfigFile()),
                  time.toString("HH:mm:ss"));

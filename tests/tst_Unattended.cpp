@@ -2,6 +2,7 @@
 // fails on its own, is logged exactly once, and no box holds the day up.
 #include "core/DataStore.h"
 #include "engine/PowerSchedule.h"
+#include "engine/StartTimer.h"
 #include "engine/WriteQueue.h"
 #include "gui/ClockPanel.h"
 #include "gui/GridView.h"
@@ -319,7 +320,8 @@ private slots:
 
     // The chosen sound output is unplugged when plans are due: they play on
     // the default output and are logged as played, and one box says so
-    // once while the day goes on.
+    // once while the day goes on, though the device is opened anew for the
+    // second plan.
     void missingOutput()
     {
         TProgramFolder folder;
@@ -332,10 +334,12 @@ private slots:
         const QString music = folder.Path() + "/上课.mp3";
         QVERIFY(QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), music));
         const QDateTime first = QDateTime::currentDateTime().addSecs(4);
-        if (first.addSecs(60).date() != first.date())
+        if (first.addSecs(90).date() != first.date())
             QSKIP("too close to midnight");
+        // Far enough apart for the idle device to close in between.
+        const int apart = (TStartTimer::cPrepareMs + TStartTimer::cIdleCloseMs) / 1000 + 2;
         for (int i = 0; i < 2; ++i) {
-            const QDateTime due = first.addSecs(2 * i);
+            const QDateTime due = first.addSecs(apart * i);
             QVERIFY(Store().Plans.AddPlan(
                 TPlan{"", cPlanTypeOnce, "", QStringLiteral("第%1节").arg(i + 1),
                       DateToStr(due.date()), TimeToStr(due.time()),
@@ -343,6 +347,8 @@ private slots:
         }
         TfrmMain frm(folder.Context());
         frm.show();
+        QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!frm.Playback()->Player().DeviceOpen(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 2, 15000);
         QStringList log;
         for (auto table = Store().Database.Query(TSql().Add("select * from tb_Log order by ID"));
