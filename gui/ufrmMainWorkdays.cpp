@@ -24,6 +24,16 @@ const QString cWorkdayKind = QStringLiteral("调休上班日");
 const QString cWorkdayTab = QStringLiteral("〖调休上班日〗");
 const QString cScheduleFilter = QStringLiteral("计划文件 (*.json)");
 
+// What an import added and skipped; an error box when it added nothing
+// because of a fault.
+void ShowImportSummary(const TImportSummary &ASummary)
+{
+    if (ASummary.Error.isEmpty())
+        ShowInfo(ImportSummaryText(ASummary));
+    else
+        ShowError(ImportSummaryText(ASummary));
+}
+
 } // namespace
 
 void TfrmMain::SetupWorkdays()
@@ -117,10 +127,7 @@ void TfrmMain::ImportCalendarFile()
     const TImportSummary summary = ImportCalendar(*FStore, read.Entries);
     GetHolidayList();
     GetWorkdayList();
-    if (summary.Error.isEmpty())
-        ShowInfo(ImportSummaryText(summary));
-    else
-        ShowError(ImportSummaryText(summary));
+    ShowImportSummary(summary);
 }
 
 void TfrmMain::ExportScheduleFile()
@@ -157,8 +164,5 @@ void TfrmMain::ImportScheduleFile()
     GetPlanList(FVSTMonth, cPlanTypeMonth);
     GetHolidayList();
     GetWorkdayList();
-    if (summary.Error.isEmpty())
-        ShowInfo(ImportSummaryText(summary));
-    else
-        ShowError(ImportSummaryText(summary));
+    ShowImportSummary(summary);
 }
