@@ -122,6 +122,11 @@ TEnvVar::~TEnvVar()
         qunsetenv(FName);
 }
 
+TDiskAudio::TDiskAudio()
+    : FDriver("SDL_AUDIODRIVER", "disk"), FOutput("SDL_DISKAUDIOFILE", Default().toUtf8())
+{
+}
+
 bool MusicHeardIn(const QString &APath)
 {
     QFile file(APath);

@@ -70,6 +70,22 @@ private:
     QByteArray FOld;
 };
 
+// SDL's disk driver in place of the sound card while it lives. Its outputs
+// are files in a folder of its own: Default() is the default output's,
+// Output(AName) names another.
+class TDiskAudio
+{
+public:
+    TDiskAudio();
+    QString Default() const { return Output(QStringLiteral("default.raw")); }
+    QString Output(const QString &AName) const { return FDir.filePath(AName); }
+
+private:
+    QTemporaryDir FDir;
+    TEnvVar FDriver;
+    TEnvVar FOutput;
+};
+
 // What SDL's disk driver has written to the output file APath, read once
 // its device is closed: whether music was heard there (it writes silence
 // while nothing plays). The file goes, so the next look sees only what

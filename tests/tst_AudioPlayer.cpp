@@ -291,12 +291,10 @@ private slots:
     // another has been chosen.
     void outputChoice()
     {
-        QTemporaryDir dir;
-        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
-        const QString chosenOut = dir.filePath(QStringLiteral("教学楼 音箱.raw"));
-        const QString missing = dir.filePath(QStringLiteral("no such folder/out.raw"));
-        TEnvVar audioDriver("SDL_AUDIODRIVER", "disk");
-        TEnvVar diskOutput("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TDiskAudio audio;
+        const QString defaultOut = audio.Default();
+        const QString chosenOut = audio.Output(QStringLiteral("教学楼 音箱.raw"));
+        const QString missing = audio.Output(QStringLiteral("no such folder/out.raw"));
         TAudioPlayer player;
         QStringList told;
         player.OnOutputMissing = [&told](const QString &AName, const QString &AReason) {
@@ -342,11 +340,9 @@ private slots:
     // keeps its device, and the next file goes to the new output.
     void outputChangedWhileOpen()
     {
-        QTemporaryDir dir;
-        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
-        const QString chosenOut = dir.filePath(QStringLiteral("chosen.raw"));
-        TEnvVar audioDriver("SDL_AUDIODRIVER", "disk");
-        TEnvVar diskOutput("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TDiskAudio audio;
+        const QString defaultOut = audio.Default();
+        const QString chosenOut = audio.Output(QStringLiteral("chosen.raw"));
         TAudioPlayer player;
         player.SetFileName(DataFile(QStringLiteral("tone_10s.mp3")));
         player.OpenDevice();

@@ -168,11 +168,9 @@ private slots:
     // plans do.
     void listenOnChosenOutput()
     {
-        QTemporaryDir dir;
-        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
-        const QString chosenOut = dir.filePath(QStringLiteral("礼堂 音箱.raw"));
-        TEnvVar driver("SDL_AUDIODRIVER", "disk");
-        TEnvVar output("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TDiskAudio audio;
+        const QString defaultOut = audio.Default();
+        const QString chosenOut = audio.Output(QStringLiteral("礼堂 音箱.raw"));
         TWindow w;
         w.Folder.WriteConfig(("[Main]\r\nAudioDevice=" + chosenOut + "\r\n").toUtf8());
         w.Add(cPlanTypeDay, "a");

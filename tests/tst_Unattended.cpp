@@ -325,11 +325,9 @@ private slots:
     void missingOutput()
     {
         TProgramFolder folder;
-        QTemporaryDir dir;
-        const QString defaultOut = dir.filePath(QStringLiteral("default.raw"));
-        const QString unplugged = dir.filePath(QStringLiteral("USB 音箱/out.raw"));
-        TEnvVar driver("SDL_AUDIODRIVER", "disk");
-        TEnvVar output("SDL_DISKAUDIOFILE", defaultOut.toUtf8());
+        TDiskAudio audio;
+        const QString defaultOut = audio.Default();
+        const QString unplugged = audio.Output(QStringLiteral("USB 音箱/out.raw"));
         folder.WriteConfig(("[Main]\r\nAudioDevice=" + unplugged + "\r\n").toUtf8());
         const QString music = folder.Path() + "/上课.mp3";
         QVERIFY(QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), music));
