@@ -2,6 +2,7 @@
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
+#include "core/ImportRules.h"
 #include "core/PlanRecords.h"
 #include "platform/Exceptions.h"
 
@@ -82,6 +83,16 @@ QStringList CsvFields(const QString &ALine)
     return fields;
 }
 
+// The rules of an entry before it is expanded into days: real dates of the
+// records' years, a holiday of at most a year, a make-up range of at most a
+// month.
+QString EntryRuleBroken(bool AWorkday, const QString &AName, const QDate &ABegin, const QDate &AEnd)
+{
+    if (const QString broken = NameRuleBroken(AName); !broken.isEmpty())
+        return broken;
+    return RangeRuleBroken(ABegin, AEnd, AWorkday ? cMaxWorkdayRangeDays : cMaxHolidayDays);
+}
+
 QString Describe(const TCalendarEntry &AEntry)
 {
     if (AEntry.Workday)
@@ -135,7 +146,13 @@ TCalendarRead ReadICalendar(const QByteArray &AText)
             read.Error = QStringLiteral("第 %1 个日程没有名称。").arg(number);
             break;
         }
-        if (name.contains(QStringLiteral("班"))) {
+        const bool workday = name.contains(QStringLiteral("班"));
+        if (const QString broken = EntryRuleBroken(workday, name, begin, end); !broken.isEmpty()) {
+            read.Error =
+                QStringLiteral("第 %1 个日程（%2）：").arg(number).arg(name.left(40)) + broken;
+            break;
+        }
+        if (workday) {
             const int follows = WeekdayNamedIn(about);
             for (QDate day = begin; day <= end; day = day.addDays(1))
                 read.Entries << TCalendarEntry{true, name, day, day, follows ? follows : 1};
@@ -179,8 +196,14 @@ TCalendarRead ReadCalendarCsv(const QByteArray &AText)
             read.Error = line + QStringLiteral("没有名称。");
             break;
         }
-        if (!entry.Begin.isValid() || !entry.End.isValid() || entry.End < entry.Begin) {
-            read.Error = line + QStringLiteral("日期无法读取，或结束日期早于开始日期。");
+        if (!entry.Begin.isValid() || !entry.End.isValid()) {
+            read.Error = line + QStringLiteral("日期无法读取。");
+            break;
+        }
+        if (const QString broken =
+                EntryRuleBroken(entry.Workday, entry.Name, entry.Begin, entry.End);
+            !broken.isEmpty()) {
+            read.Error = line + broken;
             break;
         }
         if (entry.Workday) {
@@ -204,29 +227,40 @@ TCalendarRead ReadCalendarCsv(const QByteArray &AText)
 
 TCalendarRead ReadCalendarFile(const QString &APath)
 {
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("无法打开文件：") + file.errorString()};
-    const QByteArray text = file.readAll();
+    const TImportFile file = ReadImportFile(APath);
+    if (!file.Error.isEmpty())
+        return {{}, file.Error};
+    const QByteArray &text = file.Bytes;
     if (QFileInfo(APath).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
         return ReadCalendarCsv(text);
     return ReadICalendar(text);
 }
 
-TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries)
+TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries,
+                              TImportControl *AControl)
 {
     TImportSummary summary;
+    if (AControl)
+        AControl->Total = AEntries.size();
     try {
-        QList<THoliday> holidays = AStore.Holidays.GetHolidayList();
+        // A holiday is there already under its own name or under the name
+        // an earlier import gave it, with the year after it.
+        const auto key = [](const QString &AName, const QString &ABegin, const QString &AEnd) {
+            return AName + QChar(0x1F) + ABegin + QChar(0x1F) + AEnd;
+        };
+        QSet<QString> holidays;
+        QSet<QString> names;
+        for (const THoliday &holiday : AStore.Holidays.GetHolidayList()) {
+            holidays.insert(key(holiday.HolidayName, holiday.BeginDate, holiday.EndDate));
+            names.insert(holiday.HolidayName);
+        }
         QSet<QString> workDates;
         for (const TWorkday &workday : AStore.Workdays.GetWorkdayList())
             workDates.insert(workday.WorkDate);
-        QSet<QString> names;
-        for (const THoliday &holiday : holidays)
-            names.insert(holiday.HolidayName);
 
         AStore.Database.Transaction([&] {
             for (const TCalendarEntry &entry : AEntries) {
+                ImportStep(AControl);
                 const QString begin = DateToStr(entry.Begin);
                 const QString end = DateToStr(entry.End);
                 if (entry.Workday) {
@@ -241,13 +275,12 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
                     summary.Added << Describe(entry);
                     continue;
                 }
-                bool same = false;
-                for (const THoliday &holiday : holidays)
-                    same = same || (holiday.HolidayName.startsWith(entry.Name) &&
-                                    holiday.BeginDate == begin && holiday.EndDate == end);
+                const QString yearName = entry.Name + ' ' + QString::number(entry.Begin.year());
+                const bool same = holidays.contains(key(entry.Name, begin, end)) ||
+                                  holidays.contains(key(yearName, begin, end));
                 QString name = entry.Name;
                 if (!same && names.contains(name))
-                    name += ' ' + QString::number(entry.Begin.year());
+                    name = yearName;
                 if (same || names.contains(name)) {
                     summary.Skipped << Describe(entry);
                     continue;
@@ -255,7 +288,7 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
                 AStore.Holidays.InsertHoliday(
                     THoliday{QString(), cStatusEnabled, name, begin, end});
                 names.insert(name);
-                holidays << THoliday{QString(), cStatusEnabled, name, begin, end};
+                holidays.insert(key(name, begin, end));
                 TCalendarEntry added = entry;
                 added.Name = name;
                 summary.Added << Describe(added);
@@ -265,17 +298,28 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
         summary.Added.clear();
         summary.Skipped.clear();
         summary.Error = e.Message();
+    } catch (const EImportCancelled &) {
+        summary.Added.clear();
+        summary.Skipped.clear();
+        summary.Error = cImportCancelled;
     }
     return summary;
 }
 
-QString ImportSummaryText(const TImportSummary &ASummary)
+QString ImportHeadline(const TImportSummary &ASummary)
 {
     if (!ASummary.Error.isEmpty())
         return QStringLiteral("导入失败，什么也没有添加：") + ASummary.Error;
-    QString text = QStringLiteral("添加了 %1 项，跳过 %2 项（已存在）。")
-                       .arg(ASummary.Added.size())
-                       .arg(ASummary.Skipped.size());
+    return QStringLiteral("添加了 %1 项，跳过 %2 项（已存在）。")
+        .arg(ASummary.Added.size())
+        .arg(ASummary.Skipped.size());
+}
+
+QString ImportSummaryText(const TImportSummary &ASummary)
+{
+    QString text = ImportHeadline(ASummary);
+    if (!ASummary.Error.isEmpty())
+        return text;
     if (!ASummary.Added.isEmpty())
         text += QStringLiteral("\r\r添加：\r") + ASummary.Added.join('\r');
     if (!ASummary.Skipped.isEmpty())

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 struct TDataStore;
+struct TImportControl;
 
 // Holidays and make-up workdays read from a calendar file, as published
 // each year: an iCalendar file (.ics) or a table of comma-separated values
@@ -56,7 +57,12 @@ struct TImportSummary
 // with the same name and dates, or a make-up workday on a date that has
 // one, is skipped. A holiday whose name is taken by other dates is stored
 // with its year after the name ("国庆节 2027"), since names are unique.
-TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries);
+// AControl, when given, counts the entries and can stop the import, which
+// then stores nothing.
+TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries,
+                              TImportControl *AControl = nullptr);
 
 // The summary as the user reads it.
 QString ImportSummaryText(const TImportSummary &ASummary);
+// Its first line: how many were added and skipped, or why nothing was.
+QString ImportHeadline(const TImportSummary &ASummary);

@@ -5,6 +5,7 @@
 #include "platform/FileIdentity.h"
 
 #include <QDebug>
+#include <algorithm>
 
 QByteArray DatabaseKey(const QString &AConfigFile)
 {
@@ -26,6 +27,7 @@ void TDatabase::Close()
 
 TSqliteDatabase &TDatabase::Connection(int ABusyMs)
 {
+    ABusyMs = std::max(ABusyMs, FLockWaitMs);
     // A look at the file's identity costs a few microseconds; opening and
     // keying it costs tens of milliseconds.
     const QString identity = FileIdentity(FFileName);

@@ -50,6 +50,9 @@ public:
     // Lets the file go; the next statement opens it again.
     void Close();
     const QString &FileName() const { return FFileName; }
+    // A connection used off the user-interface thread (an import) may wait
+    // this long at least for another's lock, rather than fail.
+    void SetLockWait(int AMs) { FLockWaitMs = AMs; }
 
     // Where Exec shows the message of a failed statement; without one the
     // message goes to the debug output.
@@ -65,4 +68,5 @@ private:
     TKeySource FKey;
     std::unique_ptr<TSqliteDatabase> FConnection;
     QString FIdentity;
+    int FLockWaitMs = 0;
 };

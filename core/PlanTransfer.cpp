@@ -2,6 +2,7 @@
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
+#include "core/ImportRules.h"
 #include "core/PlanRecords.h"
 #include "platform/Exceptions.h"
 
@@ -45,11 +46,6 @@ QStringList Fields(const QJsonValue &AValue, const QStringList &AKeys)
     return values;
 }
 
-bool KnownStatus(const QString &AStatus)
-{
-    return AStatus == cStatusEnabled || AStatus == cStatusDisabled;
-}
-
 } // namespace
 
 QByteArray ExportSchedule(TDataStore &AStore)
@@ -72,9 +68,13 @@ QByteArray ExportSchedule(TDataStore &AStore)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
+TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText, TImportControl *AControl)
 {
     TImportSummary summary;
+    if (AText.size() > cMaxImportBytes) {
+        summary.Error = QStringLiteral("文件大于 %1 MB，不能导入。").arg(cMaxImportBytes >> 20);
+        return summary;
+    }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(AText, &parseError);
     const QJsonObject root = document.object();
@@ -85,47 +85,66 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
     }
     if (root.value("version").toInt() != cVersion) {
         summary.Error = QStringLiteral("计划文件的版本（%1）本软件不认识。")
-                            .arg(root.value("version").toVariant().toString());
+                            .arg(root.value("version").toVariant().toString().left(40));
         return summary;
     }
-    // Everything is read and checked before anything is written.
+    // Everything is read and checked before anything is written: one record
+    // that breaks a rule refuses the whole file.
     QList<TPlan> plans;
     QList<THoliday> holidays;
     QList<TWorkday> workdays;
-    const auto bad = [&](const QString &AWhat, qsizetype AIndex) {
-        summary.Error = QStringLiteral("第 %1 条%2无法读取。").arg(AIndex + 1).arg(AWhat);
+    const auto bad = [&](const QString &AWhat, qsizetype AIndex, const QString &AName,
+                         const QString &ARule) {
+        summary.Error =
+            QStringLiteral("第 %1 条%2").arg(AIndex + 1).arg(AWhat) +
+            (AName.isEmpty() ? QString() : QStringLiteral("【%1】").arg(AName.left(40))) +
+            QStringLiteral("：") + ARule;
     };
+    const QString unreadable = QStringLiteral("无法读取（缺少字段，或字段不是文字）。");
     const QJsonArray planArray = root.value("plans").toArray();
     for (qsizetype i = 0; i < planArray.size(); ++i) {
         const QStringList f = Fields(planArray[i], cPlanKeys);
-        if (f.isEmpty() || !KnownStatus(f[1]) || f[2].trimmed().isEmpty() ||
-            !std::count(std::begin(cPlanTypes), std::end(cPlanTypes), f[0]) ||
-            !TryStrToTime(f[4]).isValid() || !TryStrToTime(f[5]).isValid()) {
-            bad(QStringLiteral("计划"), i);
+        if (f.isEmpty()) {
+            bad(QStringLiteral("计划"), i, {}, unreadable);
             return summary;
         }
-        plans << TPlan{"", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]};
+        const TPlan plan{"", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]};
+        if (const QString broken = PlanRuleBroken(plan); !broken.isEmpty()) {
+            bad(QStringLiteral("计划"), i, plan.PlanName, broken);
+            return summary;
+        }
+        plans << plan;
     }
     const QJsonArray holidayArray = root.value("holidays").toArray();
     for (qsizetype i = 0; i < holidayArray.size(); ++i) {
         const QStringList f = Fields(holidayArray[i], cHolidayKeys);
-        if (f.isEmpty() || !KnownStatus(f[0]) || f[1].trimmed().isEmpty() ||
-            !TryStrToDate(f[2]).isValid() || !TryStrToDate(f[3]).isValid()) {
-            bad(QStringLiteral("节假日"), i);
+        if (f.isEmpty()) {
+            bad(QStringLiteral("节假日"), i, {}, unreadable);
             return summary;
         }
-        holidays << THoliday{"", f[0], f[1], f[2], f[3]};
+        const THoliday holiday{"", f[0], f[1], f[2], f[3]};
+        if (const QString broken = HolidayRuleBroken(holiday); !broken.isEmpty()) {
+            bad(QStringLiteral("节假日"), i, holiday.HolidayName, broken);
+            return summary;
+        }
+        holidays << holiday;
     }
     const QJsonArray workdayArray = root.value("workdays").toArray();
     for (qsizetype i = 0; i < workdayArray.size(); ++i) {
         const QStringList f = Fields(workdayArray[i], cWorkdayKeys);
-        if (f.isEmpty() || !KnownStatus(f[0]) || !TryStrToDate(f[2]).isValid() ||
-            WeekdayFromName(f[3]) == 0) {
-            bad(QStringLiteral("调休上班日"), i);
+        if (f.isEmpty()) {
+            bad(QStringLiteral("调休上班日"), i, {}, unreadable);
             return summary;
         }
-        workdays << TWorkday{"", f[0], f[1], f[2], f[3]};
+        const TWorkday workday{"", f[0], f[1], f[2], f[3]};
+        if (const QString broken = WorkdayRuleBroken(workday); !broken.isEmpty()) {
+            bad(QStringLiteral("调休上班日"), i, workday.WorkdayName, broken);
+            return summary;
+        }
+        workdays << workday;
     }
+    if (AControl)
+        AControl->Total = plans.size() + holidays.size() + workdays.size();
 
     try {
         QSet<QString> planNames, holidayNames, workDates;
@@ -138,6 +157,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
             workDates.insert(w.WorkDate);
         AStore.Database.Transaction([&] {
             for (const TPlan &p : plans) {
+                ImportStep(AControl);
                 const QString what = QStringLiteral("%1【%2】").arg(p.PlanType, p.PlanName);
                 const QString key = p.PlanType + QChar(0x1F) + p.PlanName;
                 if (planNames.contains(key)) {
@@ -149,6 +169,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
                 summary.Added << what;
             }
             for (const THoliday &h : holidays) {
+                ImportStep(AControl);
                 const QString what = QStringLiteral("节假日【%1】").arg(h.HolidayName);
                 if (holidayNames.contains(h.HolidayName)) {
                     summary.Skipped << what;
@@ -159,6 +180,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
                 summary.Added << what;
             }
             for (const TWorkday &w : workdays) {
+                ImportStep(AControl);
                 const QString what =
                     QStringLiteral("调休上班日【%1 %2】").arg(w.WorkdayName, w.WorkDate);
                 if (workDates.contains(w.WorkDate)) {
@@ -174,6 +196,10 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText)
         summary.Added.clear();
         summary.Skipped.clear();
         summary.Error = e.Message();
+    } catch (const EImportCancelled &) {
+        summary.Added.clear();
+        summary.Skipped.clear();
+        summary.Error = cImportCancelled;
     }
     return summary;
 }

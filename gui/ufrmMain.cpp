@@ -17,6 +17,7 @@
 #include "gui/ClockPanel.h"
 #include "gui/GridView.h"
 #include "gui/Images.h"
+#include "gui/ImportRunner.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmDayPreview.h"
 #include "gui/ufrmSetting.h"
@@ -213,6 +214,9 @@ void TfrmMain::CreateEngine()
     // that fails is shown in a box.
     FStore = std::make_unique<TDataStore>(FContext);
     FStore->Database.OnError = ShowPlainMessage;
+    FImporter = new TImportRunner(
+        FContext.DbFile(), [file = FContext.ConfigFile()] { return DatabaseKey(file); }, this);
+    connect(FImporter, &TImportRunner::Finished, this, &TfrmMain::ImportFinished);
     FSchedule = new TScheduler(
         {FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying, FVSTWorkday}, *FStore,
         FContext.Clock, this);

@@ -19,6 +19,8 @@ class QMenuBar;
 class QTimer;
 class QWidget;
 class TClockPanel;
+class TImportRunner;
+struct TImportSummary;
 class TGridView;
 class TfrmEditDay;
 class TfrmEditHoliday;
@@ -174,6 +176,8 @@ public:
     // up one computer and copy it to the others.
     void ExportScheduleFile();
     void ImportScheduleFile();
+    // Reloads what an import added.
+    void ImportFinished(const TImportSummary &ASummary);
     void mniStopThisPlanClick(QAction *ASender);
     void mniLogClick(QAction *ASender);
     void mniMenuClick(QAction *ASender);
@@ -305,6 +309,8 @@ private:
 
     TAppContext FContext;
     std::unique_ptr<TDataStore> FStore;
+    // Imports run beside the window, on a connection of their own.
+    TImportRunner *FImporter = nullptr;
     TScheduler *FSchedule = nullptr;
     TWriteQueue *FWrites = nullptr;
     TRunLog *FRunLog = nullptr;

@@ -6,10 +6,13 @@
 
 #include "core/CalendarImport.h"
 #include "core/DataStore.h"
+#include "core/ImportRules.h"
 #include "core/PlanTransfer.h"
+#include "engine/GridFill.h"
 #include "engine/Schedule.h"
 #include "gui/GridCommands.h"
 #include "gui/GridView.h"
+#include "gui/ImportRunner.h"
 #include "gui/ufrmEditWorkday.h"
 
 #include <QFileInfo>
@@ -24,14 +27,10 @@ const QString cWorkdayKind = QStringLiteral("调休上班日");
 const QString cWorkdayTab = QStringLiteral("〖调休上班日〗");
 const QString cScheduleFilter = QStringLiteral("计划文件 (*.json)");
 
-// What an import added and skipped; an error box when it added nothing
-// because of a fault.
-void ShowImportSummary(const TImportSummary &ASummary)
+// A file that could not be used, by its name.
+QString FileFault(const QString &AFile, const QString &AError)
 {
-    if (ASummary.Error.isEmpty())
-        ShowInfo(ImportSummaryText(ASummary));
-    else
-        ShowError(ImportSummaryText(ASummary));
+    return QStringLiteral("“%1”").arg(QFileInfo(AFile).fileName()) + AError;
 }
 
 } // namespace
@@ -114,20 +113,19 @@ void TfrmMain::mniWorkdayClick(QAction *ASender)
 
 void TfrmMain::ImportCalendarFile()
 {
+    if (FImporter->IsRunning())
+        return;
     const QString file =
         AskFileName(this, cMniImportCalendar, QStringLiteral("dlgImportCalendar"),
                     QStringLiteral("日历文件 (*.ics *.ICS *.csv *.CSV)"), FImportFolder);
     if (file.isEmpty())
         return;
-    const TCalendarRead read = ReadCalendarFile(file);
-    if (!read.Error.isEmpty()) {
-        ShowError(QStringLiteral("无法导入“%1”：").arg(QFileInfo(file).fileName()) + read.Error);
-        return;
-    }
-    const TImportSummary summary = ImportCalendar(*FStore, read.Entries);
-    GetHolidayList();
-    GetWorkdayList();
-    ShowImportSummary(summary);
+    FImporter->Start(cMniImportCalendar, [file](TDataStore &AStore, TImportControl &AControl) {
+        const TCalendarRead read = ReadCalendarFile(file);
+        if (!read.Error.isEmpty())
+            return TImportSummary{{}, {}, FileFault(file, read.Error)};
+        return ImportCalendar(AStore, read.Entries, &AControl);
+    });
 }
 
 void TfrmMain::ExportScheduleFile()
@@ -148,21 +146,37 @@ void TfrmMain::ExportScheduleFile()
 
 void TfrmMain::ImportScheduleFile()
 {
+    if (FImporter->IsRunning())
+        return;
     const QString file = AskFileName(this, cMniImportSchedule, QStringLiteral("dlgImportSchedule"),
                                      cScheduleFilter, FImportFolder);
     if (file.isEmpty())
         return;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("无法打开“%1”：%2").arg(file, in.errorString()));
+    FImporter->Start(cMniImportSchedule, [file](TDataStore &AStore, TImportControl &AControl) {
+        const TImportFile read = ReadImportFile(file);
+        if (!read.Error.isEmpty())
+            return TImportSummary{{}, {}, FileFault(file, read.Error)};
+        return ImportSchedule(AStore, read.Bytes, &AControl);
+    });
+}
+
+void TfrmMain::ImportFinished(const TImportSummary &ASummary)
+{
+    if (ASummary.Added.isEmpty())
+        return;
+    const TStoredLists &lists = FImporter->Lists();
+    if (!lists.Read) {
+        GetPlanList(FVSTOnce, cPlanTypeOnce);
+        GetPlanList(FVSTDay, cPlanTypeDay);
+        GetPlanList(FVSTWeek, cPlanTypeWeek);
+        GetPlanList(FVSTMonth, cPlanTypeMonth);
+        GetHolidayList();
+        GetWorkdayList();
         return;
     }
-    const TImportSummary summary = ImportSchedule(*FStore, in.readAll());
-    GetPlanList(FVSTOnce, cPlanTypeOnce);
-    GetPlanList(FVSTDay, cPlanTypeDay);
-    GetPlanList(FVSTWeek, cPlanTypeWeek);
-    GetPlanList(FVSTMonth, cPlanTypeMonth);
-    GetHolidayList();
-    GetWorkdayList();
-    ShowImportSummary(summary);
+    TVirtualTreeAdapter *const grids[] = {FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth};
+    for (int i = 0; i < 4; ++i)
+        FillGrid(grids[i], lists.Plans[i]);
+    FillGrid(FVSTHoliday, lists.Holidays);
+    FillGrid(FVSTWorkday, lists.Workdays);
 }

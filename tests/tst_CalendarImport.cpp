@@ -3,6 +3,7 @@
 // that cannot be used changes nothing.
 #include "core/CalendarImport.h"
 #include "core/DataStore.h"
+#include "core/ImportRules.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>
@@ -121,6 +122,40 @@ private slots:
                                         "W 补班 2027-09-26 周五"}));
     }
 
+    // The widest entries the rules allow go in whole: a holiday of a leap
+    // year's 366 days, a month of make-up days and the first and last
+    // years.
+    void widestEntries()
+    {
+        TProgramFolder folder;
+        const QByteArray text = "节假日,闰年,2028-01-01,2028-12-31,\n"
+                                "节假日,最早,1900-01-01,,\n"
+                                "调休上班,一个月,2027-01-01,2027-01-31,周二\n"
+                                "调休上班,最晚,2100-12-31,,\n";
+        const TCalendarRead read = ReadCalendarFile(Write(folder, "x.csv", text));
+        QCOMPARE(read.Error, QString());
+        QCOMPARE(ImportCalendar(Store(), read.Entries).Added.size(), 2 + 31 + 1);
+        const QStringList stored = Stored();
+        QVERIFY(stored.contains("H 闰年 2028-01-01 2028-12-31"));
+        QVERIFY(stored.contains("H 最早 1900-01-01 1900-01-01"));
+        QVERIFY(stored.contains("W 一个月 2027-01-31 周二"));
+        QVERIFY(stored.contains("W 最晚 2100-12-31 周一"));
+    }
+
+    // An import stopped by the user stores nothing of what it had done.
+    void cancelled()
+    {
+        TProgramFolder folder;
+        const TCalendarRead read = ReadICalendar(cNationalDay2027);
+        TImportControl control;
+        control.Cancel = true;
+        const TImportSummary summary = ImportCalendar(Store(), read.Entries, &control);
+        QCOMPARE(summary.Error, cImportCancelled);
+        QVERIFY(summary.Added.isEmpty());
+        QCOMPARE(Stored(), QStringList());
+        QCOMPARE(control.Total.load(), qint64(6));
+    }
+
     // A file that cannot be used says why, in Chinese, and nothing of it is
     // stored, not even the lines before the fault.
     void brokenFiles_data()
@@ -140,7 +175,33 @@ private slots:
                                   << "第 2 行：类型须为";
         QTest::newRow("csv reversed dates")
             << "x.csv" << QByteArray("节假日,a,2027-01-01,,\n节假日,b,2027-01-05,2027-01-02,\n")
-            << "第 2 行：日期无法读取";
+            << "第 2 行：结束日期 2027-01-02 早于开始日期 2027-01-05";
+        // Unbounded ranges would store a day for every date they cover.
+        QTest::newRow("csv make-up days over all years")
+            << "x.csv" << QByteArray("调休上班,补班,0001-01-01,9999-12-31,周一\n")
+            << "第 1 行：日期 0001-01-01 须在 1900 年至 2100 年之间";
+        QTest::newRow("csv make-up days over a century")
+            << "x.csv" << QByteArray("调休上班,补班,2000-01-01,2099-12-31,周一\n")
+            << "第 1 行：2000-01-01 至 2099-12-31 超过了 31 天";
+        QTest::newRow("csv make-up days over 32 days")
+            << "x.csv" << QByteArray("调休上班,补班,2027-01-01,2027-02-01,周一\n")
+            << "超过了 31 天";
+        QTest::newRow("csv holiday over 367 days")
+            << "x.csv" << QByteArray("节假日,长假,2027-01-01,2028-01-02,\n") << "超过了 366 天";
+        QTest::newRow("csv year 2101")
+            << "x.csv" << QByteArray("节假日,a,2101-01-01,,\n") << "1900 年至 2100 年";
+        QTest::newRow("csv unreadable date")
+            << "x.csv" << QByteArray("节假日,a,2027-02-30,,\n") << "第 1 行：日期无法读取";
+        QTest::newRow("ics make-up days over all years")
+            << "x.ics"
+            << Calendar({"SUMMARY:补班|DTSTART;VALUE=DATE:00010101|DTEND;VALUE=DATE:99991231"})
+            << "第 1 个日程（补班）：日期 0001-01-01 须在 1900 年至 2100 年之间";
+        QTest::newRow("ics holiday over a year")
+            << "x.ics"
+            << Calendar({"SUMMARY:长假|DTSTART;VALUE=DATE:20270101|DTEND;VALUE=DATE:20280103"})
+            << "第 1 个日程（长假）：2027-01-01 至 2028-01-02 超过了 366 天";
+        QTest::newRow("over the size cap")
+            << "big.csv" << QByteArray(20 * 1024 * 1024 + 1, '\n') << "文件大于 20 MB，不能导入";
         QTest::newRow("csv weekday")
             << "x.csv" << QByteArray("调休上班,a,2027-01-01,,星期八\n") << "第 1 行：按星期须为";
         QTest::newRow("csv empty") << "x.csv" << QByteArray("类型,名称\n") << "文件中没有";

@@ -27,9 +27,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -37,6 +39,18 @@
 #include <QTimer>
 
 namespace {
+
+// The headline of the import result window, once it is open.
+QString ImportResult(QWidget *AForm)
+{
+    QDialog *window = nullptr;
+    const auto find = [&] {
+        window = AForm->findChild<QDialog *>("frmImportResult");
+        return window && window->isVisible();
+    };
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(find(), 60000); }();
+    return window ? Control<QLabel>(window, "lblImportResult")->text() : QString();
+}
 
 struct TWindow
 {
@@ -465,7 +479,7 @@ private slots:
         QTest::newRow("from the make-up days") << "pmWorkday" << good << "添加了 2 项" << 1 << 1;
         QTest::newRow("broken") << "pmHoliday"
                                 << QByteArray("节假日,国庆节,2027-10-01,,\n坏,x,,,\n")
-                                << "无法导入“日历.csv”：第 2 行" << 0 << 0;
+                                << "导入失败，什么也没有添加：“日历.csv”第 2 行" << 0 << 0;
     }
     void importCalendar()
     {
@@ -488,8 +502,9 @@ private slots:
             QMetaObject::invokeMethod(dialog, "accept");
         });
         w.Command(menu.toLatin1().constData(), "从日历文件导入…");
-        QTRY_COMPARE(w.Boxes.Seen.size(), 1);
-        QVERIFY2(w.Boxes.Seen[0].Text.startsWith(message), qPrintable(w.Boxes.Seen[0].Text));
+        const QString result = ImportResult(w.Form.get());
+        QVERIFY2(result.startsWith(message), qPrintable(result));
+        QCOMPARE(w.Boxes.Seen.size(), 0);
         QCOMPARE(w.Form->Adapter("vstHoliday")->RowCount(), holidays);
         QCOMPARE(w.Form->Adapter("vstWorkday")->RowCount(), workdays);
         QCOMPARE(w.Count("tb_Holiday"), holidays);
@@ -578,7 +593,8 @@ private slots:
     void scheduleFile()
     {
         TWindow w;
-        w.Add(cPlanTypeDay, "早读", cStatusEnabled, "07:30:00");
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "早读", "每天", "07:30:00", "09:00:00",
+                                    "/m.mp3", cNoLimit, cNoLimit});
         Store().Holidays.AddHoliday({"", cStatusEnabled, "国庆节", "2017-10-01", "2017-10-08"});
         w.Show();
         const QString file = w.Folder.Path() + "/计划.json";
@@ -605,10 +621,78 @@ private slots:
         QCOMPARE(in.readAll(), ExportSchedule(Store()));
         answer();
         run("导入计划和节假日…");
-        QTRY_COMPARE(w.Boxes.Seen.size(), 2);
-        QVERIFY2(w.Boxes.Seen[1].Text.startsWith("添加了 0 项，跳过 2 项"),
-                 qPrintable(w.Boxes.Seen[1].Text));
+        const QString result = ImportResult(w.Form.get());
+        QVERIFY2(result.startsWith("添加了 0 项，跳过 2 项"), qPrintable(result));
+        QCOMPARE(w.Boxes.Seen.size(), 1);
         QCOMPARE(w.Count("tb_Plan"), 1);
+    }
+
+    // A large schedule file is stored beside the window: a progress window
+    // with 取消 comes up, a stopped import stores nothing, and a finished one
+    // lists every record in a window that fits a small screen.
+    void largeImport()
+    {
+        TWindow w;
+        w.Show();
+        QByteArray text = "{\"format\": \"TimingPlayMusic schedule\", \"version\": 1, \"plans\": [";
+        const int count = 60000;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("%1{\"type\": \"每天定时播放\", \"status\": \"已启用\", "
+                                   "\"name\": \"铃 %2\", \"playDate\": \"每天\", "
+                                   "\"begin\": \"08:00:00\", \"end\": \"09:00:00\", "
+                                   "\"music\": \"/音乐/铃.mp3\", \"limitBegin\": \"不限制\", "
+                                   "\"limitEnd\": \"不限制\"}")
+                        .arg(i ? "," : "")
+                        .arg(i)
+                        .toUtf8();
+        text += "], \"holidays\": [], \"workdays\": []}";
+        const QString file = w.Folder.Path() + "/大.json";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+        out.close();
+        const auto start = [&] {
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            for (QAction *top : Control<QMenuBar>(w.Form.get(), "mm1")->actions())
+                if (top->menu())
+                    for (QAction *action : top->menu()->actions())
+                        if (action->text() == "导入计划和节假日…")
+                            action->trigger();
+        };
+
+        // Another program holds the database while the import waits for it,
+        // long enough to be stopped.
+        auto other = std::make_unique<TSqliteDatabase>(w.Folder.DbFile(), cDefaultDbKey.toUtf8());
+        other->ExecSQL(TSql().Add("begin immediate"));
+        start();
+        QProgressDialog *progress = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (progress = w.Form->findChild<QProgressDialog *>("dlgImportProgress")) &&
+                progress->isVisible(),
+            20000);
+        QCOMPARE(progress->windowTitle(), QStringLiteral("导入计划和节假日…"));
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        other.reset();
+        QCOMPARE(ImportResult(w.Form.get()), QStringLiteral("导入失败，什么也没有添加：已取消。"));
+        QCOMPARE(w.Count("tb_Plan"), 0);
+        auto *result = w.Form->findChild<QDialog *>("frmImportResult");
+        result->close();
+
+        start();
+        QCOMPARE(ImportResult(w.Form.get()),
+                 QStringLiteral("添加了 %1 项，跳过 0 项（已存在）。").arg(count));
+        QCOMPARE(w.Count("tb_Plan"), count);
+        QCOMPARE(w.Form->Adapter("vstDay")->RowCount(), count);
+        result = w.Form->findChild<QDialog *>("frmImportResult");
+        auto *list = Control<QListView>(result, "lstImportResult");
+        QCOMPARE(list->model()->rowCount(), count + 1);
+        QCOMPARE(list->model()->index(1, 0).data().toString(),
+                 QStringLiteral("每天定时播放【铃 0】"));
+        QVERIFY(result->width() <= 1366 && result->height() <= 768);
     }
 
     // The main menu opens our addresses.

@@ -88,14 +88,46 @@ private slots:
                                       << QByteArray("something else") << "不是本软件导出的计划文件";
         QTest::newRow("newer version")
             << QByteArray("\"version\": 1") << QByteArray("\"version\": 2") << "版本（2）";
-        QTest::newRow("unknown kind")
-            << QByteArray("每月定时播放") << QByteArray("每年定时播放") << "第 5 条计划无法读取";
+        QTest::newRow("unknown kind") << QByteArray("每月定时播放") << QByteArray("每年定时播放")
+                                      << "第 5 条计划【月会】：计划类型“每年定时播放”";
         QTest::newRow("bad time") << QByteArray("\"12:00:00\"") << QByteArray("\"noon\"")
-                                  << "第 3 条计划无法读取";
-        QTest::newRow("bad holiday date")
-            << QByteArray("2027-10-07") << QByteArray("2027-10-77") << "第 1 条节假日无法读取";
-        QTest::newRow("bad weekday")
-            << QByteArray("\"周五\"") << QByteArray("\"Friday\"") << "第 1 条调休上班日无法读取";
+                                  << "第 3 条计划【午休】：时间“noon”须为 HH:mm:ss";
+        // Blanks around a time would never match the clock's second.
+        QTest::newRow("blank before a time")
+            << QByteArray("\"begin\": \"12:00:00\"") << QByteArray("\"begin\": \" 12:00:00\"")
+            << "第 3 条计划【午休】：时间“ 12:00:00”须为 HH:mm:ss";
+        QTest::newRow("blank after a time")
+            << QByteArray("\"begin\": \"12:00:00\"") << QByteArray("\"begin\": \"12:00:00 \"")
+            << "第 3 条计划【午休】：时间“12:00:00 ”须为";
+        QTest::newRow("hour 25") << QByteArray("\"begin\": \"12:00:00\"")
+                                 << QByteArray("\"begin\": \"25:00:00\"") << "时间“25:00:00”";
+        QTest::newRow("end before begin")
+            << QByteArray("\"begin\": \"12:00:00\"") << QByteArray("\"begin\": \"23:30:00\"")
+            << "第 3 条计划【午休】：结束时间 23:00:00 须晚于开始时间 23:30:00";
+        QTest::newRow("no weekday") << QByteArray("\"周一、五\"") << QByteArray("\"周\"")
+                                    << "第 4 条计划【升旗】：每周的计划的播放日期“周”";
+        QTest::newRow("weekday text the scheduler cannot read")
+            << QByteArray("\"周一、五\"") << QByteArray("\"Monday\"") << "播放日期“Monday”";
+        QTest::newRow("day 32") << QByteArray("每月 1 号") << QByteArray("每月 32 号")
+                                << "每月的计划的播放日期“每月 32 号”";
+        QTest::newRow("one-time plan out of the years")
+            << QByteArray("2027-06-07") << QByteArray("2207-06-07")
+            << "第 1 条计划【考试】：日期 2207-06-07 须在 1900 年至 2100 年之间";
+        QTest::newRow("half a range")
+            << QByteArray("\"2027-12-31\"") << QByteArray("\"不限制\"") << "限制日期须同为";
+        QTest::newRow("line break in a name")
+            << QByteArray("\"午休\"") << QByteArray("\"午\\n休\"") << "控制字符";
+        QTest::newRow("bad holiday date") << QByteArray("2027-10-07") << QByteArray("2027-10-77")
+                                          << "第 1 条节假日【国庆节】：日期“2027-10-77”";
+        QTest::newRow("holiday over a year")
+            << QByteArray("2027-10-07") << QByteArray("2028-10-07")
+            << "第 1 条节假日【国庆节】：2027-10-01 至 2028-10-07 超过了 366 天";
+        QTest::newRow("holiday from year 1")
+            << QByteArray("\"2027-10-01\"") << QByteArray("\"0001-10-01\"") << "1900 年至 2100 年";
+        QTest::newRow("bad weekday") << QByteArray("\"周五\"") << QByteArray("\"Friday\"")
+                                     << "第 1 条调休上班日【补班】：按星期“Friday”须为";
+        QTest::newRow("a field that is no text")
+            << QByteArray("\"周五\"") << QByteArray("5") << "第 1 条调休上班日：无法读取";
     }
     void brokenFiles()
     {

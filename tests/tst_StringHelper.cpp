@@ -1,4 +1,5 @@
 // Text cutters, play-date texts and the process date/time reads.
+#include "core/CsvText.h"
 #include "core/FormatHelper.h"
 #include "core/PlanRecords.h"
 #include "core/StringHelper.h"
@@ -12,6 +13,48 @@ class TestStringHelper : public QObject
 {
     Q_OBJECT
 private slots:
+    // A cell a spreadsheet would run as a formula is kept as text; every
+    // other cell is written as it is.
+    void csvCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula") << "=cmd|' /C calc'!A0"
+                                 << "'=cmd|' /C calc'!A0";
+        QTest::newRow("plus") << "+1"
+                              << "'+1";
+        QTest::newRow("minus") << "-1+2"
+                               << "'-1+2";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return, quoted") << "\r=1"
+                                                 << "\"'\r=1\"";
+        QTest::newRow("formula with comma, quoted") << "=A1,B1"
+                                                    << "\"'=A1,B1\"";
+        QTest::newRow("inner equals untouched") << "a=b"
+                                                << "a=b";
+        QTest::newRow("leading blank untouched") << " =1"
+                                                 << " =1";
+        QTest::newRow("time") << "00:00:05"
+                              << "00:00:05";
+        QTest::newRow("date") << "2017-05-01"
+                              << "2017-05-01";
+        QTest::newRow("quote doubled") << "say \"hi\""
+                                       << "\"say \"\"hi\"\"\"";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void csvCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, written);
+        const QByteArray csv = CsvText({"=head"}, {{cell}});
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(csv.mid(3)), "'=head\r\n" + written + "\r\n");
+    }
+
     void rightText_data()
     {
         QTest::addColumn<QString>("text");
