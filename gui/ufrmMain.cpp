@@ -38,6 +38,9 @@
 
 namespace {
 
+const QString cMsgWritesLostAtEnd =
+    QStringLiteral("程序结束时数据库仍无法写入，尚未写入的运行日志和计划状态没有保存：%1");
+
 // What the clock panel shows until its first tick.
 const QString cClockPlaceholder = QStringLiteral("2015年03月18日\n08:08:08");
 
@@ -386,6 +389,20 @@ void TfrmMain::FormCloseQuery(bool &ACanClose)
 {
     if (!AskConfirm(cAskCloseProgram))
         ACanClose = false;
+}
+
+void TfrmMain::EndRun()
+{
+    if (FRunEnded || !FPlayback)
+        return;
+    FRunEnded = true;
+    RunGuarded([this] {
+        const int row = FPlayback->PlayingRow();
+        if (row >= 0)
+            FPlayback->StopThisPlan(row);
+        if (FWrites && !FWrites->Flush())
+            qCritical().noquote() << cMsgWritesLostAtEnd.arg(FStore->Database.FileName());
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent *AEvent)

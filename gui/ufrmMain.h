@@ -117,6 +117,11 @@ public:
     void FormCreate();
     void FormShow();
     void FormCloseQuery(bool &ACanClose);
+    // The end of the program's run, however it ends (the window closed, the
+    // system's request to end): the plan that plays is ended and logged as
+    // stopped, and the writes held back are tried once more. What still
+    // cannot be written is reported on the standard error output.
+    void EndRun();
 
     // Columns of the grids.
     void InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);
@@ -313,6 +318,7 @@ private:
     TImportRunner *FImporter = nullptr;
     TScheduler *FSchedule = nullptr;
     TWriteQueue *FWrites = nullptr;
+    bool FRunEnded = false;
     TRunLog *FRunLog = nullptr;
     TPlayback *FPlayback = nullptr;
     TStartTimer *FStartTimer = nullptr;

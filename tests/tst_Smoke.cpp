@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -156,6 +157,39 @@ private slots:
         again.terminate();
         QVERIFY(again.waitForFinished(5000));
         QCOMPARE(Log(), (QStringList{"之前 成功完成", "中断 成功完成"}));
+    }
+
+    // The system asks the program to end (logout, shutdown, its own timed
+    // shutdown) while a daily plan plays: it ends in order, the cut plan is
+    // logged as stopped, and nothing is asked of anybody.
+    void endedBySignalMidPlan_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void endedBySignalMidPlan()
+    {
+        QFETCH(int, signal);
+        if (NearMidnight())
+            QSKIP("too close to midnight");
+        TProgram p;
+        const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "课间", "每天",
+                                    due.time().toString("HH:mm:ss"),
+                                    due.addSecs(60).time().toString("HH:mm:ss"),
+                                    p.Music("tone_3s.mp3", "long.mp3"), cNoLimit, cNoLimit});
+        QProcess program;
+        p.Start(program);
+        QVERIFY(program.waitForStarted(5000));
+        QTest::qWait(int(QDateTime::currentDateTime().msecsTo(due)) + 1000);
+        QCOMPARE(Log(), QStringList());
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Log(), QStringList{"课间 用户终止播放"});
     }
 
     void planPlaysAndIsLogged()
