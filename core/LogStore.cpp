@@ -104,6 +104,20 @@ void TLogStore::WriteLog(const QString &ACreateTime, const TPlan &APlan, const Q
                           ABusyMs);
 }
 
+void TLogStore::WriteLogOnce(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                             int ABusyMs, const TPlayProof &AProof)
+{
+    TSql sql;
+    sql.Add(" select ID from tb_Log where CreateTime = ?", ACreateTime)
+        .Add(" and PlanType = ? and PlanName = ?", APlan.PlanType, APlan.PlanName)
+        .Add(" and Status = ?", AStatus);
+    if (HasProof())
+        sql.Add(" and coalesce(StartTime, '') = ?", AProof.StartTime);
+    if (FDatabase.Exists(sql.Add(" limit 1")))
+        return;
+    WriteLog(ACreateTime, APlan, AStatus, ABusyMs, AProof);
+}
+
 bool TLogStore::DeleteAllLog()
 {
     return FDatabase.Exec(TSql().Add(" delete from tb_Log "));

@@ -27,6 +27,11 @@ public:
     // when it cannot be written; nothing is shown.
     void WriteLog(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
                   int ABusyMs, const TPlayProof &AProof = {});
+    // WriteLog for an entry that may have been written before (one kept in
+    // a file while the program was not running): nothing when an entry of
+    // the same time, plan, status and start is there.
+    void WriteLogOnce(const QString &ACreateTime, const TPlan &APlan, const QString &AStatus,
+                      int ABusyMs, const TPlayProof &AProof = {});
     bool DeleteAllLog();
 
 private:

@@ -1,11 +1,14 @@
 #include "engine/Playback.h"
 
 #include "core/FormatHelper.h"
+#include "engine/Journal.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -118,6 +121,7 @@ bool TPlayback::StartHead()
         FDueMs = due.isValid() ? QDateTime(QDateTime::fromMSecsSinceEpoch(FStartedMs).date(), due)
                                      .toMSecsSinceEpoch()
                                : 0;
+        NotePlaying(TScheduler::LoadCurrentPlan(FVSTPlaying, head));
         return false;
     } catch (const EAppError &e) {
         const int row = PlayingRow();
@@ -125,6 +129,21 @@ bool TPlayback::StartHead()
             FailPlan(row, e.Message());
         return true;
     }
+}
+
+void TPlayback::NotePlaying(const TPlan &APlan)
+{
+    if (PlayingNote.isEmpty())
+        return;
+    // Found at the next start only when this run ended before the plan did
+    // (killed, a power cut): its entry says it did not play to its end, as
+    // of its start; how long it played is not known.
+    TPlayProof proof = ProofOfPlay(FStartedMs, FDueMs, FStartedMs);
+    proof.PlayedFor.clear();
+    const QString at = QDateTime::fromMSecsSinceEpoch(FStartedMs).toString(cFmtDateTime);
+    QString error;
+    if (!SaveRecords(PlayingNote, {LogRecord(at, APlan, cStatusPlayFailed, proof)}, &error))
+        qWarning().noquote() << error;
 }
 
 void TPlayback::FailPlan(int ARow, const QString &AReason)
@@ -298,6 +317,10 @@ void TPlayback::RecordEnded()
             FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), e.Plan.ID,
                                          e.Status);
     }
+    // The entries are written or kept with the others; the note is that of
+    // the plan that plays now, if one does.
+    if (!PlayingNote.isEmpty() && FPlayingSeq == 0)
+        QFile::remove(PlayingNote);
     // The plans have ended whatever the view can show of them; entries kept
     // for later are shown once they are written.
     if (FRunLog->HasKeptWrites())

@@ -85,6 +85,9 @@ public:
     // so it ends at the end time; 0 cuts it. Music that ends by itself
     // before is not touched.
     int FadeOutMs = cDefaultFadeOutMs;
+    // Where the plan that plays is noted while it plays (see Journal.h);
+    // none when empty.
+    QString PlayingNote;
     // Where the failures of unattended playback are reported; never a box
     // that waits.
     std::function<void(const QString &AMessage)> OnError;
@@ -120,6 +123,8 @@ private:
     bool StartHead();
     // Ends the plan at ARow as failed and says why, with the time and plan.
     void FailPlan(int ARow, const QString &AReason);
+    // Notes APlan, just started, in PlayingNote.
+    void NotePlaying(const TPlan &APlan);
     void Report(const QString &AMessage);
     void ReportBadEndTime(int ARow);
 

@@ -3,6 +3,7 @@
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
 #include "engine/GridFill.h"
+#include "engine/Journal.h"
 #include "engine/WriteQueue.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
@@ -22,7 +23,8 @@ bool TRunLog::AddLog(const TPlan &APlan, const QString &AStatus, const QDateTime
     const auto write = [this, createTime, APlan, AStatus, AProof](int ABusyMs) {
         FStore.Log.WriteLog(createTime, APlan, AStatus, ABusyMs, AProof);
     };
-    return Writes->Write(write) != TWriteResult::Failed;
+    return Writes->Write(write, LogRecord(createTime, APlan, AStatus, AProof)) !=
+           TWriteResult::Failed;
 }
 
 bool TRunLog::HasKeptWrites() const

@@ -5,6 +5,7 @@
 #include "core/FormatHelper.h"
 #include "core/StringHelper.h"
 #include "engine/GridFill.h"
+#include "engine/Journal.h"
 #include "engine/WriteQueue.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
@@ -99,7 +100,7 @@ bool TScheduler::SetPlanStatusById(const QString &APlanType, TVirtualTreeAdapter
     const auto write = [this, AStatus, AID](int ABusyMs) {
         FStore.Plans.WriteStatus(AStatus, AID, ABusyMs);
     };
-    switch (Writes->Write(write)) {
+    switch (Writes->Write(write, StatusRecord(AID, AStatus))) {
     case TWriteResult::Failed:
         return false;
     case TWriteResult::Kept:

@@ -1,6 +1,7 @@
 #include "engine/WriteQueue.h"
 
 #include "core/Database.h"
+#include "engine/Journal.h"
 
 #include "platform/Exceptions.h"
 
@@ -63,10 +64,44 @@ void TWriteQueue::Release()
         OnError(cMsgWritesKept.arg(FPassingError));
 }
 
-TWriteResult TWriteQueue::Write(const TWrite &AWrite)
+void TWriteQueue::Restore(const QList<TWrite> &AWrites, const QList<QJsonObject> &ARecords)
+{
+    QList<TKept> restored;
+    for (int i = 0; i < AWrites.size(); ++i)
+        restored.append({AWrites[i], ARecords.value(i)});
+    FKept = restored + FKept;
+    if (FHolds > 0 || FKept.isEmpty() || FRetry.isActive())
+        return;
+    if (Flush())
+        return;
+    FRetry.start();
+    if (OnError)
+        OnError(cMsgWritesKept.arg(FPassingError));
+}
+
+void TWriteQueue::SyncJournal()
+{
+    if (JournalFile.isEmpty())
+        return;
+    QList<QJsonObject> records;
+    for (const TKept &kept : std::as_const(FKept))
+        if (!kept.Record.isEmpty())
+            records << kept.Record;
+    QString error;
+    const bool saved = SaveRecords(JournalFile, records, &error);
+    // Said once each time the file stops taking them.
+    if (!saved && FJournalSaved && OnError)
+        OnError(cMsgJournalFailed.arg(error));
+    FJournalSaved = saved;
+}
+
+TWriteResult TWriteQueue::Write(const TWrite &AWrite, const QJsonObject &ARecord)
 {
     if (!FKept.isEmpty() || FHolds > 0) {
-        FKept.append(AWrite);
+        FKept.append({AWrite, ARecord});
+        // Behind writes the database has refused: into the journal with them.
+        if (FRetry.isActive())
+            SyncJournal();
         return TWriteResult::Kept;
     }
     try {
@@ -78,8 +113,9 @@ TWriteResult TWriteQueue::Write(const TWrite &AWrite)
                 OnError(e.Message());
             return TWriteResult::Failed;
         }
-        FKept.append(AWrite);
+        FKept.append({AWrite, ARecord});
         FRetry.start();
+        SyncJournal();
         if (OnError)
             OnError(cMsgWritesKept.arg(e.Message()));
         return TWriteResult::Kept;
@@ -91,10 +127,12 @@ bool TWriteQueue::Flush()
     while (!FKept.isEmpty()) {
         try {
             // No waiting for a lock here: the next try comes in a second.
-            FKept.first()(0);
+            if (FKept.first().Write)
+                FKept.first().Write(0);
         } catch (const ESqliteException &e) {
             if (IsPassingFailure(e.Code())) {
                 FPassingError = e.Message();
+                SyncJournal();
                 return false;
             }
             // A write the database refuses for good cannot block the rest.
@@ -104,6 +142,7 @@ bool TWriteQueue::Flush()
         FKept.removeFirst();
     }
     FRetry.stop();
+    SyncJournal();
     emit Flushed();
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -29,10 +30,24 @@ public:
 
     explicit TWriteQueue(QObject *AParent = nullptr);
 
-    TWriteResult Write(const TWrite &AWrite);
+    // ARecord describes the write for the journal (see Journal.h); a write
+    // without one is not kept beyond the run.
+    TWriteResult Write(const TWrite &AWrite, const QJsonObject &ARecord = {});
+    // Writes kept from an earlier run, written before any new one; they are
+    // tried at once.
+    void Restore(const QList<TWrite> &AWrites, const QList<QJsonObject> &ARecords);
     // Tries the kept writes in order; true when none is left.
     bool Flush();
     bool HasKept() const { return !FKept.isEmpty(); }
+    int KeptCount() const { return int(FKept.size()); }
+
+    // Where the writes kept because the database failed are kept while they
+    // wait, so that the program's end or a crash does not lose them; none
+    // when empty. The file goes once they are written.
+    QString JournalFile;
+    // Whether the journal holds every write kept for a failure (false when
+    // the file could not be written).
+    bool JournalSaved() const { return FJournalSaved; }
 
     // While one lives, writes are kept in order and run when the last one
     // ends: what must happen at once (music starting on its second) is not
@@ -58,14 +73,28 @@ signals:
     void Flushed();
 
 private:
+    struct TKept
+    {
+        TWrite Write;
+        QJsonObject Record;
+    };
     void Release();
+    // Puts the kept writes into the journal, or removes it when none is.
+    void SyncJournal();
 
-    QList<TWrite> FKept;
+    QList<TKept> FKept;
+    bool FJournalSaved = true;
+    QString FJournalError;
     QTimer FRetry;
     int FHolds = 0;
     // Why the last flush stopped short, for the report of a held write.
     QString FPassingError;
 };
+
+// Shown when the kept writes cannot be put in their file either.
+inline const QString cMsgJournalFailed =
+    QStringLiteral("尚未写入数据库的运行日志和计划状态也无法保存到文件中，程序结束前请让数据库恢复"
+                   "可写。\r\r(详细信息: %1)");
 
 // Whether a failure of the database may pass by itself (a lock, a file that
 // cannot be written or opened just now), so a write should wait for it.

@@ -6,6 +6,7 @@
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
+#include "engine/Journal.h"
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
@@ -28,6 +29,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -38,6 +40,10 @@
 
 namespace {
 
+const QString cMsgEarlierRunUnreadable =
+    QStringLiteral("上次运行留下的未写入记录无法读取，已改名为 .damaged 保留：%1");
+const QString cMsgWritesKeptAtEnd = QStringLiteral(
+    "程序结束时数据库仍无法写入，%1 条运行日志和计划状态已保存到“%2”，下次启动时写入。");
 const QString cMsgWritesLostAtEnd =
     QStringLiteral("程序结束时数据库仍无法写入，尚未写入的运行日志和计划状态没有保存：%1");
 
@@ -257,6 +263,40 @@ void TfrmMain::CreateEngine()
             [this] { RunUnattended([this] { FStartTimer->ShotFired(); }); });
     FPowerSchedule = new TPowerSchedule(FContext.Clock, FContext.ConfigFile(), this);
     FPowerSchedule->AskConfirm = AskConfirmLater;
+    FWrites->JournalFile = JournalFile(FStore->Database.FileName());
+    FPlayback->PlayingNote = PlayingNoteFile(FStore->Database.FileName());
+    RecoverEarlierRun();
+}
+
+void TfrmMain::RecoverEarlierRun()
+{
+    // What the last run could not write, and the plan it was playing when it
+    // was cut off; the log entries among them are written once only.
+    QString journalError, noteError;
+    QList<QJsonObject> records = LoadRecords(FWrites->JournalFile, &journalError);
+    const QList<QJsonObject> note = LoadRecords(FPlayback->PlayingNote, &noteError);
+    records += note;
+    // A damaged file is put aside, not overwritten by this run's own.
+    const QString files[] = {FWrites->JournalFile, FPlayback->PlayingNote};
+    const QString errors[] = {journalError, noteError};
+    for (int i = 0; i < 2; ++i)
+        if (!errors[i].isEmpty()) {
+            QFile::remove(files[i] + QStringLiteral(".damaged"));
+            QFile::rename(files[i], files[i] + QStringLiteral(".damaged"));
+            PostNotice(cNoticeData, cProductTitle, cMsgEarlierRunUnreadable.arg(errors[i]));
+        }
+    QList<TWriteQueue::TWrite> writes;
+    QList<QJsonObject> known;
+    for (const QJsonObject &record : records)
+        if (const TWriteQueue::TWrite write = WriteOfRecord(*FStore, record)) {
+            writes << write;
+            known << record;
+        }
+    if (!writes.isEmpty())
+        FWrites->Restore(writes, known);
+    // Written, or kept in the journal with the rest.
+    if (!note.isEmpty() && (!FWrites->HasKept() || FWrites->JournalSaved()))
+        QFile::remove(FPlayback->PlayingNote);
 }
 
 void TfrmMain::FormShow()
@@ -401,7 +441,10 @@ void TfrmMain::EndRun()
         if (row >= 0)
             FPlayback->StopThisPlan(row);
         if (FWrites && !FWrites->Flush())
-            qCritical().noquote() << cMsgWritesLostAtEnd.arg(FStore->Database.FileName());
+            qCritical().noquote()
+                << (FWrites->JournalSaved()
+                        ? cMsgWritesKeptAtEnd.arg(FWrites->KeptCount()).arg(FWrites->JournalFile)
+                        : cMsgWritesLostAtEnd.arg(FStore->Database.FileName()));
     });
 }
 

@@ -122,6 +122,8 @@ public:
     // stopped, and the writes held back are tried once more. What still
     // cannot be written is reported on the standard error output.
     void EndRun();
+    // Writes what the last run left unwritten (see Journal.h).
+    void RecoverEarlierRun();
 
     // Columns of the grids.
     void InitPlanGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter);

@@ -1,6 +1,7 @@
 // The database connection and the owners of the three tables, over a real
 // encrypted file in a temporary program folder.
 #include "core/DataStore.h"
+#include "engine/Journal.h"
 #include "platform/Exceptions.h"
 #include "tests/TestSupport.h"
 #include "tools/DatabaseBuilder.h"
@@ -227,6 +228,50 @@ private slots:
             QCOMPARE(e.Code() & 0xFF, SQLITE_CANTOPEN);
         }
         QVERIFY(store.Messages.isEmpty());
+    }
+
+    // Writes kept in a file while the program was not running go in once,
+    // however often the file is read again (a crash after they were written,
+    // before the file went); a damaged file says so and gives nothing.
+    void journalRecordsWriteOnce()
+    {
+        TProgramFolder folder;
+        TDataStore store(folder.Context());
+        QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
+        const TPlayProof proof{"2017-05-01 08:00:00.012", "00:00:05", "否"};
+        const QString file = JournalFile(folder.DbFile());
+        QCOMPARE(file, folder.DataPath() + "/PendingWrites.json");
+        QString error;
+        QVERIFY(SaveRecords(file,
+                            {LogRecord("2017-05-01 08:00:05", SamplePlan("p"), cStatusDone, proof),
+                             StatusRecord("1", cStatusDone), QJsonObject{{"kind", "other"}}},
+                            &error));
+        for (int round = 0; round < 2; ++round) {
+            const QList<QJsonObject> records = LoadRecords(file, &error);
+            QCOMPARE(error, QString());
+            QCOMPARE(records.size(), 3);
+            QVERIFY(!WriteOfRecord(store, records[2]));
+            WriteOfRecord(store, records[0])(0);
+            WriteOfRecord(store, records[1])(0);
+        }
+        const QList<TLogEntry> log = store.Log.ShowLog(false, "");
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].StartTime, proof.StartTime);
+        QCOMPARE(log[0].PlayedFor, proof.PlayedFor);
+        QCOMPARE(store.Plans.GetOncePlayingList().size(), 0);
+        // The same plan played again later is another entry.
+        WriteOfRecord(store, LogRecord("2017-05-01 09:00:05", SamplePlan("p"), cStatusDone,
+                                       {"2017-05-01 09:00:00.010", "00:00:05", "否"}))(0);
+        QCOMPARE(store.Log.ShowLog(false, "").size(), 2);
+        QVERIFY(SaveRecords(file, {}, &error));
+        QVERIFY(!QFile::exists(file));
+
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("[{\"kind\": \"log\", ");
+        damaged.close();
+        QVERIFY(LoadRecords(file, &error).isEmpty());
+        QVERIFY2(error.contains("已损坏"), qPrintable(error));
     }
 
     void showLogMatchesToday()

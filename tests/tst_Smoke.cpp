@@ -156,7 +156,77 @@ private slots:
         QCOMPARE(again.state(), QProcess::Running);
         again.terminate();
         QVERIFY(again.waitForFinished(5000));
-        QCOMPARE(Log(), (QStringList{"之前 成功完成", "中断 成功完成"}));
+        // The cut play is logged too, as of its start, before the replay.
+        QCOMPARE(Log(), (QStringList{"之前 成功完成", "中断 播放失败", "中断 成功完成"}));
+        QVERIFY(!QFile::exists(p.Folder.DataPath() + "/Playing.json"));
+    }
+
+    // A daily plan cut by kill -9 or a power cut leaves no status behind:
+    // the next start logs it from the note it left when it started, once.
+    void killedMidDailyPlan()
+    {
+        if (NearMidnight())
+            QSKIP("too close to midnight");
+        TProgram p;
+        const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "课间", "每天",
+                                    due.time().toString("HH:mm:ss"),
+                                    due.addSecs(60).time().toString("HH:mm:ss"),
+                                    p.Music("tone_3s.mp3", "long.mp3"), cNoLimit, cNoLimit});
+        QProcess program;
+        p.Start(program);
+        QVERIFY(program.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.Folder.DataPath() + "/Playing.json"), 10000);
+        program.kill();
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(Log(), QStringList());
+        for (int start = 0; start < 2; ++start) {
+            QProcess again;
+            p.Start(again);
+            QVERIFY(again.waitForStarted(5000));
+            QTRY_COMPARE_WITH_TIMEOUT(Log(), QStringList{"课间 播放失败"}, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(p.Folder.DataPath() + "/Playing.json"), 5000);
+            again.terminate();
+            QVERIFY(again.waitForFinished(5000));
+        }
+        const QList<TLogEntry> log = Store().Log.ShowLog(false, "");
+        QCOMPARE(log.value(0).StartTime.left(19), due.toString("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(log.value(0).CreateTime, due.toString("yyyy-MM-dd HH:mm:ss"));
+    }
+
+    // Ended while another program holds the database: the entry the plan
+    // left waits in a file beside it and is written at the next start, once.
+    void endedWithHeldWrites()
+    {
+        if (NearMidnight())
+            QSKIP("too close to midnight");
+        TProgram p;
+        const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "课间", "每天",
+                                    due.time().toString("HH:mm:ss"),
+                                    due.addSecs(60).time().toString("HH:mm:ss"),
+                                    p.Music("tone_0_5s.mp3", "bell.mp3"), cNoLimit, cNoLimit});
+        const QString journal = p.Folder.DataPath() + "/PendingWrites.json";
+        QProcess program;
+        p.Start(program);
+        QVERIFY(program.waitForStarted(5000));
+        auto other = std::make_unique<TSqliteDatabase>(p.Folder.DbFile(), cDefaultDbKey.toUtf8());
+        other->ExecSQL(TSql().Add("begin immediate"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(journal), 15000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        other.reset();
+        QCOMPARE(Log(), QStringList());
+        QVERIFY(QFile::exists(journal));
+        QProcess again;
+        p.Start(again);
+        QVERIFY(again.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(Log(), QStringList{"课间 成功完成"}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(journal), 5000);
+        again.terminate();
+        QVERIFY(again.waitForFinished(5000));
+        QCOMPARE(Log(), QStringList{"课间 成功完成"});
     }
 
     // The system asks the program to end (logout, shutdown, its own timed
