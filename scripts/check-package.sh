@@ -56,8 +56,8 @@ delivered=/usr/share/timingplaymusic/Data.dll
 [ -f "$delivered" ] || fail "$delivered is missing"
 
 # Starts the installed program as $1 in a home of its own, waits until it
-# holds its lock in the user's Data folder, lets it run a few seconds and
-# ends it. The database there must be the delivered one.
+# holds its lock in the user's runtime folder, lets it run a few seconds and
+# ends it. The database in the user's Data folder must be the delivered one.
 start_as() {
   local user=$1
   local home="$work/home-$user"
@@ -76,9 +76,9 @@ start_as() {
     "$program" >"$work/$user.log" 2>&1 &
   local pid=$!
   local waited=0
-  while [ ! -e "$data/TimingPlayMusic.lock" ]; do
+  while ! compgen -G "$home/runtime/TimingPlayMusic-*.lock" >/dev/null; do
     kill -0 "$pid" 2>/dev/null || { cat "$work/$user.log" >&2; fail "the program ended at start"; }
-    [ $waited -lt 300 ] || { kill "$pid"; fail "no lock in $data after 30 s"; }
+    [ $waited -lt 300 ] || { kill "$pid"; fail "no lock in $home/runtime after 30 s"; }
     sleep 0.1
     waited=$((waited + 1))
   done
