@@ -176,6 +176,16 @@ void TPlayback::PlayMusic(const QString &AMusicUrl)
     SetButtons(false, true, true);
 }
 
+bool TPlayback::Listen(const QString &AMusicUrl)
+{
+    // The plan's music must not be replaced, nor its log entry claim the
+    // time the other file played.
+    if (FPlayingSeq)
+        return false;
+    PlayMusic(AMusicUrl);
+    return true;
+}
+
 void TPlayback::PauseMusic()
 {
     tmrMusicPlayTime->stop();

@@ -63,6 +63,10 @@ public:
     void PlayMusic(const QString &AMusicUrl);
     void PauseMusic();
     void StopMusic();
+    // Plays AMusicUrl to listen to it, unless a plan plays: then nothing
+    // happens and the answer is false. A plan that falls due while it plays
+    // takes the player over.
+    bool Listen(const QString &AMusicUrl);
     // The countdown tick and the end of a plan.
     void tmrMusicPlayTimeTimer();
     // Ends the plan at ARow as stopped by the user.

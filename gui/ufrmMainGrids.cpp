@@ -5,6 +5,7 @@
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
+#include "engine/Playback.h"
 #include "engine/Schedule.h"
 #include "gui/GridCommands.h"
 #include "gui/GridView.h"
@@ -18,6 +19,9 @@
 #include <QTimer>
 
 namespace {
+
+const QString cMsgNoListenWhilePlaying =
+    QStringLiteral("正在播放计划，不能试听。请等计划播放完毕后再试听。");
 
 // The holiday editor's kind in its captions.
 const QString cHolidayKind = QStringLiteral("排除节假日");
@@ -293,7 +297,8 @@ void TfrmMain::TestListen(TGridView *AGrid)
     const int row = AGrid->FocusedRow();
     if (row < 0)
         return;
-    PlayMusic(AGrid->Model()->GetCell(PlanCell::MusicUrl, row));
+    if (!FPlayback->Listen(AGrid->Model()->GetCell(PlanCell::MusicUrl, row)))
+        ShowInfo(cMsgNoListenWhilePlaying);
 }
 
 void TfrmMain::DeletePlans(const QString &APlanType, TGridView *AGrid, bool AFocusedOnly,

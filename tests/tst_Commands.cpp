@@ -178,6 +178,27 @@ private slots:
         QCOMPARE(f.Playback()->AllTime(), QStringLiteral("00:00:03"));
     }
 
+    // 试听 while a plan plays says why it does nothing, and the plan's
+    // music plays on.
+    void listenWhilePlanPlays()
+    {
+        TWindow w;
+        w.Add(cPlanTypeDay, "课间", cStatusEnabled, "08:00:00");
+        w.Add(cPlanTypeDay, "另一个", cStatusEnabled, "10:00:00");
+        w.Show();
+        w.Form->Schedule()->CheckPlans(QDateTime(QDate(2017, 5, 1), QTime(8, 0, 0)));
+        w.Form->Playback()->tmrCheckPlayingTimer();
+        QCOMPARE(w.Form->Playback()->PlayingRow(), 0);
+        const QString playing = w.Form->Playback()->Player().FileName();
+        w.Focus("vstDay", 1);
+        w.Command("pmDay", "试听");
+        QCOMPARE(w.Boxes.Seen.size(), 1);
+        QCOMPARE(w.Boxes.Seen[0].Text,
+                 QStringLiteral("正在播放计划，不能试听。请等计划播放完毕后再试听。"));
+        QCOMPARE(w.Form->Playback()->Player().FileName(), playing);
+        QCOMPARE(w.Form->Playback()->Player().Mode(), TAudioPlayer::TMode::Playing);
+    }
+
     // Listening plays on the sound output chosen in the settings, as the
     // plans do.
     void listenOnChosenOutput()

@@ -287,6 +287,32 @@ private slots:
         QCOMPARE(f.LogEntries().size(), 2);
     }
 
+    // Listening never cuts a plan: while one plays it does nothing; a plan
+    // that falls due while the user listens takes the player over and is
+    // logged for its own music.
+    void listenAndPlans()
+    {
+        TEngineFixture f;
+        f.AddPlan(cPlanTypeDay, "day", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
+        f.LoadAll();
+        const QString other = f.Music("tone_10s.mp3");
+        QVERIFY(f.Playback->Listen(other));
+        QCOMPARE(f.Playback->Player().FileName(), other);
+        f.TickAt(At("08:00:00"));
+        f.Playback->tmrCheckPlayingTimer();
+        QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
+        QCOMPARE(f.Playback->Player().FileName(), f.Music("tone_3s.mp3"));
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:03"));
+
+        QVERIFY(!f.Playback->Listen(other));
+        QCOMPARE(f.Playback->Player().FileName(), f.Music("tone_3s.mp3"));
+        QCOMPARE(f.Playback->Player().Mode(), TAudioPlayer::TMode::Playing);
+        QCOMPARE(f.Playback->AllTime(), QStringLiteral("00:00:03"));
+        f.Playback->StopThisPlan(0);
+        QCOMPARE(f.LogEntries(), QStringList{"day 用户终止播放"});
+        QVERIFY(f.Playback->Listen(other));
+    }
+
     // The stop button ends the playing plan as a user stop, so the next
     // plan starts; with no plan it only stops the music.
     void stopButton()
