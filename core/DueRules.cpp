@@ -97,3 +97,29 @@ bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, const TDayRule &ARu
         return false;
     return PlaysOnDate(APlan, ASecond.date(), ARule, AFault);
 }
+
+TDateFault UnplayableField(const TPlan &APlan)
+{
+    const QTime begin = QTime::fromString(APlan.BeginTime, cFmtTime);
+    if (!begin.isValid() || TimeToStr(begin) != APlan.BeginTime)
+        return {cFieldBeginTime, APlan.BeginTime};
+    bool readable = true;
+    if (APlan.PlanType == cPlanTypeOnce) {
+        const QDate date = QDate::fromString(APlan.PlayDate, cFmtDate);
+        readable = date.isValid() && DateToStr(date) == APlan.PlayDate;
+    } else if (APlan.PlanType == cPlanTypeWeek) {
+        readable = false;
+        for (const QString &day : WeekdayChars())
+            readable = readable || APlan.PlayDate.contains(day);
+    } else if (APlan.PlanType == cPlanTypeMonth) {
+        bool number = false;
+        const int day =
+            TextBetween(APlan.PlayDate, cMonthPrefix, cMonthSuffix).trimmed().toInt(&number);
+        readable = number && day >= 1 && day <= 31;
+    } else if (APlan.PlanType != cPlanTypeDay) {
+        return {cFieldPlanType, APlan.PlanType};
+    }
+    if (!readable)
+        return {cFieldPlayDate, APlan.PlayDate};
+    return {};
+}

@@ -82,8 +82,17 @@ bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, bool AHoliday,
 bool IsPlanDue(const TPlan &APlan, const QDateTime &ASecond, const TDayRule &ARule,
                TDateFault *AFault = nullptr);
 
+// The field of a plan whose text keeps it from ever playing (a begin time
+// that is not exactly "HH:mm:ss", a weekly plan without a weekday, a day of
+// the month or a one-time date that cannot be read, an unknown kind); an
+// empty Field when the plan can play.
+TDateFault UnplayableField(const TPlan &APlan);
+
 // The names of the date fields, as the reports give them.
 inline const QString cFieldBeginDate = QStringLiteral("开始日期");
 inline const QString cFieldEndDate = QStringLiteral("结束日期");
 inline const QString cFieldLimitBeginDate = QStringLiteral("开始限制日期");
 inline const QString cFieldLimitEndDate = QStringLiteral("结束限制日期");
+inline const QString cFieldBeginTime = QStringLiteral("开始时间");
+inline const QString cFieldPlayDate = QStringLiteral("播放日期");
+inline const QString cFieldPlanType = QStringLiteral("计划类型");

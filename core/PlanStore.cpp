@@ -31,6 +31,17 @@ QList<TPlan> TPlanStore::GetOncePlayingList()
                      .Add(" order by BeginTime asc "));
 }
 
+QList<TPlan> TPlanStore::GetUnknownKindPlans()
+{
+    return Plans(TSql()
+                     .Add(" select * ")
+                     .Add(" from tb_Plan ")
+                     .Add(" where PlanType not in (?,?,?,?)", cPlanTypeOnce, cPlanTypeDay,
+                          cPlanTypeWeek, cPlanTypeMonth)
+                     .Add(" and Status = ?", cStatusEnabled)
+                     .Add(" order by ID asc "));
+}
+
 bool TPlanStore::IsExists(const QString &APlanName, const QString &APlanType)
 {
     return FDatabase.Exists(TSql()

@@ -19,6 +19,9 @@ public:
     QList<TPlan> GetPlanList(const QString &APlanType);
     // One-time plans left waiting or playing, by begin time.
     QList<TPlan> GetOncePlayingList();
+    // Enabled plans of a kind the program does not know (none of the four):
+    // no list shows them and they never play.
+    QList<TPlan> GetUnknownKindPlans();
     // A plan name already used by an enabled or disabled plan of the type.
     bool IsExists(const QString &APlanName, const QString &APlanType);
 

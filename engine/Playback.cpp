@@ -214,9 +214,18 @@ void TPlayback::tmrMusicPlayTimeTimer()
     }
     // An end time that cannot be read does not end the plan: its music plays
     // to the end.
-    const QTime endTime = TryStrToTime(FRemainingPlan);
+    QTime endTime = TryStrToTime(FRemainingPlan);
     if (!endTime.isValid() && row >= 0)
-        ReportBadEndTime(row);
+        ReportBadEndTime(row, false);
+    // Nor does one that is not after the begin time: it would cut the music
+    // after a second.
+    if (endTime.isValid() && row >= 0) {
+        const QTime begin = TryStrToTime(FVSTPlaying->GetCell(PlanCell::BeginTime, row));
+        if (begin.isValid() && endTime <= begin) {
+            ReportBadEndTime(row, true);
+            endTime = QTime();
+        }
+    }
     const bool finished = FRemainingTime == cTimeZeroText ||
                           (endTime.isValid() && FSchedule->Clock().Now().time() >= endTime);
     if (!finished && row >= 0 && endTime.isValid())
@@ -250,14 +259,16 @@ void TPlayback::FadeBeforeEnd(const QTime &AEndTime)
     FPlayer.FadeOut(int(toEnd));
 }
 
-void TPlayback::ReportBadEndTime(int ARow)
+void TPlayback::ReportBadEndTime(int ARow, bool ANotAfterBegin)
 {
     const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
     const QString key = plan.PlanType + QChar(0x1F) + plan.ID + QChar(0x1F) + plan.EndTime;
     if (FReportedEndTimes.contains(key))
         return;
     FReportedEndTimes.insert(key);
-    Report(cMsgBadEndTime.arg(plan.PlanType, plan.PlanName, plan.EndTime));
+    Report(ANotAfterBegin ? cMsgPlanEndNotAfterBegin.arg(plan.PlanType, plan.PlanName, plan.EndTime,
+                                                         plan.BeginTime)
+                          : cMsgBadEndTime.arg(plan.PlanType, plan.PlanName, plan.EndTime));
 }
 
 void TPlayback::StopThisPlan(int ARow)

@@ -28,6 +28,8 @@ inline const QString cMsgOutputMissing =
                    "连接好，或在【系统设置】中重新选择声音输出。\r\r(详细信息: %3)");
 inline const QString cMsgBadEndTime =
     QStringLiteral("%1【%2】的结束时间“%3”不是有效的时间，这个计划的音乐将播放到结束为止。");
+inline const QString cMsgPlanEndNotAfterBegin = QStringLiteral(
+    "%1【%2】的结束时间 %3 不晚于开始时间 %4，这个计划的音乐将播放到结束为止。请修改这个计划。");
 
 // Playback of the playing list: starts the plan at its head, counts its
 // music down and finishes it when the music has run out or its end time has
@@ -130,7 +132,9 @@ private:
     // Notes APlan, just started, in PlayingNote.
     void NotePlaying(const TPlan &APlan);
     void Report(const QString &AMessage);
-    void ReportBadEndTime(int ARow);
+    // Once per plan and end time: the end time cannot be read, or (with
+    // ANotAfterBegin) is not after the begin time.
+    void ReportBadEndTime(int ARow, bool ANotAfterBegin);
 
     TVirtualTreeAdapter *FVSTPlaying;
     TScheduler *FSchedule;

@@ -147,6 +147,7 @@ void TScheduler::tmrCheckPlanTimer()
     FCheckedRevisions = revisions;
     for (const QDateTime &second : seconds)
         CheckPlans(second);
+    ReportUnplayable();
     FlushErrors();
 }
 
@@ -433,8 +434,36 @@ bool TScheduler::AddToPlayingList(const TPlan &APlan)
     return true;
 }
 
+void TScheduler::ReportUnplayable()
+{
+    TVirtualTreeAdapter *const grids[] = {FGrids.Once, FGrids.Day, FGrids.Week, FGrids.Month};
+    for (size_t i = 0; i < 4; ++i) {
+        const quint64 revision = grids[i]->Tree()->Revision();
+        if (FUnplayableRevisions[i] == revision)
+            continue;
+        FUnplayableRevisions[i] = revision;
+        for (int row = 0; row < grids[i]->RowCount(); ++row) {
+            if (grids[i]->GetCell(PlanCell::Status, row) != cStatusEnabled)
+                continue;
+            const TPlan plan = LoadCurrentPlan(grids[i], row);
+            const TDateFault fault = UnplayableField(plan);
+            if (!fault.Field.isEmpty())
+                ReportBadDate(QStringLiteral("P") + plan.PlanType + plan.ID, plan.PlanType,
+                              plan.PlanName, fault, cMsgUnplayable);
+        }
+    }
+}
+
+void TScheduler::ReportUnknownKinds()
+{
+    for (const TPlan &plan : FStore.Plans.GetUnknownKindPlans())
+        ReportBadDate(QStringLiteral("K") + plan.ID, plan.PlanType, plan.PlanName,
+                      {cFieldPlanType, plan.PlanType}, cMsgUnplayable);
+    FlushErrors();
+}
+
 void TScheduler::ReportBadDate(const QString &ARowKey, const QString &AKind, const QString &AName,
-                               const TDateFault &AFault)
+                               const TDateFault &AFault, const QString &AMessage)
 {
     const QString &AField = AFault.Field;
     const QString &AText = AFault.Text;
@@ -445,7 +474,7 @@ void TScheduler::ReportBadDate(const QString &ARowKey, const QString &AKind, con
     if (reported != FReportedBadDates.constEnd() && reported.value() == AText)
         return;
     FReportedBadDates.insert(key, AText);
-    FPendingErrors << cMsgBadDate.arg(AKind, AName, AField, AText);
+    FPendingErrors << AMessage.arg(AKind, AName, AField, AText);
 }
 
 void TScheduler::FlushErrors()

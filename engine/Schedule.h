@@ -20,6 +20,10 @@ class TClock;
 class TWriteQueue;
 
 // A row whose date cannot be read: its kind and name, the field and the text.
+// An enabled plan whose kind, begin time or play date cannot be read: the
+// kind and name, the field and its text.
+inline const QString cMsgUnplayable = QStringLiteral(
+    "%1【%2】的%3“%4”无法识别，这个计划永远不会播放，其他计划照常播放。请修改或删除这个计划。");
 inline const QString cMsgBadDate =
     QStringLiteral("%1【%2】的%3“%4”不是有效的日期，这一行已跳过，其他计划照常播放。");
 
@@ -49,6 +53,8 @@ public:
     void GetHolidayList();
     void GetWorkdayList();
     void GetOncePlayingList();
+    // Says, once each, which enabled plans are of a kind no list shows.
+    void ReportUnknownKinds();
     // Where the plans and holidays are stored.
     TDataStore &Store() const { return FStore; }
     // What "now" is.
@@ -136,7 +142,10 @@ private:
     // Shows AStatus for the plan AID in its grid without reading the database.
     static void ApplyStatus(TVirtualTreeAdapter *AFVST, const QString &AID, const QString &AStatus);
     void ReportBadDate(const QString &ARowKey, const QString &AKind, const QString &AName,
-                       const TDateFault &AFault);
+                       const TDateFault &AFault, const QString &AMessage = cMsgBadDate);
+    // Reports, once each, the enabled rows of the plan grids that can never
+    // play; a grid is looked at again only after it has changed.
+    void ReportUnplayable();
     void FlushErrors();
 
     TGrids FGrids;
@@ -153,6 +162,7 @@ private:
     QSet<QString> FQueued;
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;
+    std::array<quint64, 4> FUnplayableRevisions{~quint64(0), ~quint64(0), ~quint64(0), ~quint64(0)};
     // The last day rule, valid for its day and the two grids' revisions.
     QDate FRuleDate;
     quint64 FRuleHolidayRevision = 0;

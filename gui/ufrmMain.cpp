@@ -311,6 +311,7 @@ void TfrmMain::FormShow()
         [this] { GetHolidayList(); },
         [this] { GetWorkdayList(); },
         [this] { GetOncePlayingList(); },
+        [this] { FSchedule->ReportUnknownKinds(); },
         [this] { ShowLog(true); },
     };
     for (const auto &step : steps)

@@ -384,10 +384,25 @@ private slots:
 
     // An end time that cannot be read neither freezes the countdown nor
     // ends the plan: its music plays to the end, and it is reported once.
+    void badEndTime_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unreadable")
+            << "25:00:00" << cMsgBadEndTime.arg(cPlanTypeDay, "late end", "25:00:00");
+        QTest::newRow("before the begin")
+            << "07:59:00"
+            << cMsgPlanEndNotAfterBegin.arg(cPlanTypeDay, "late end", "07:59:00", "08:00:00");
+        QTest::newRow("at the begin")
+            << "08:00:00"
+            << cMsgPlanEndNotAfterBegin.arg(cPlanTypeDay, "late end", "08:00:00", "08:00:00");
+    }
     void badEndTime()
     {
+        QFETCH(QString, end);
+        QFETCH(QString, message);
         TEngineFixture f;
-        f.AddPlan(cPlanTypeDay, "late end", "每天", "08:00:00", "25:00:00", f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeDay, "late end", "每天", "08:00:00", end, f.Music("tone_3s.mp3"));
         f.AddPlan(cPlanTypeWeek, "next", "周一", "08:00:00", "09:00:00", f.Music("tone_0_5s.mp3"));
         f.LoadAll();
         f.TickAt(At("08:00:00"));
@@ -399,7 +414,7 @@ private slots:
         QCOMPARE(f.LogEntries(), QStringList{});
         CountdownTick(f);
         QCOMPARE(f.LogEntries(), QStringList{"late end 成功完成"});
-        QCOMPARE(f.Errors, QStringList{cMsgBadEndTime.arg(cPlanTypeDay, "late end", "25:00:00")});
+        QCOMPARE(f.Errors, QStringList{message});
         f.Playback->tmrCheckPlayingTimer();
         QCOMPARE(f.Playing.GetCell(PlanCell::Status, 0), cStatusPlaying);
     }

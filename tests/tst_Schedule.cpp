@@ -382,6 +382,64 @@ private slots:
         QCOMPARE(f.Errors.last(), cMsgBadDate.arg("节假日", "bad", "开始日期", "2017/05/01"));
     }
 
+    // Enabled rows whose kind, begin time or play date the scheduler cannot
+    // read never play: each is said once, at the first tick, and again only
+    // when its text changes; disabled rows and good rows say nothing.
+    void unplayableRows()
+    {
+        TEngineFixture f;
+        struct
+        {
+            QString Type, Name, PlayDate, Begin, Field, Text;
+        } rows[] = {
+            {cPlanTypeDay, "blank before", "每天", " 08:00:00", "开始时间", " 08:00:00"},
+            {cPlanTypeDay, "blank after", "每天", "08:00:00 ", "开始时间", "08:00:00 "},
+            {cPlanTypeDay, "letters", "每天", "abc", "开始时间", "abc"},
+            {cPlanTypeDay, "hour 25", "每天", "25:00:00", "开始时间", "25:00:00"},
+            {cPlanTypeDay, "no time", "每天", "", "开始时间", ""},
+            {cPlanTypeWeek, "no weekday", "周", "08:00:00", "播放日期", "周"},
+            {cPlanTypeWeek, "english weekday", "Monday", "08:00:00", "播放日期", "Monday"},
+            {cPlanTypeMonth, "day 32", "每月 32 号", "08:00:00", "播放日期", "每月 32 号"},
+            {cPlanTypeMonth, "no day", "每月  号", "08:00:00", "播放日期", "每月  号"},
+            {cPlanTypeOnce, "short date", "2017-5-1", "08:00:00", "播放日期", "2017-5-1"},
+        };
+        QStringList expected;
+        for (const auto &row : rows) {
+            f.AddPlan(row.Type, row.Name, row.PlayDate, row.Begin);
+            expected << cMsgUnplayable.arg(row.Type, row.Name, row.Field, row.Text);
+        }
+        f.AddPlan(cPlanTypeDay, "disabled", "每天", "abc", "23:59:59", QString(), cNoLimit,
+                  cNoLimit, cStatusDisabled);
+        f.AddPlan(cPlanTypeDay, "plain", "每天", "08:00:00");
+        f.AddPlan(cPlanTypeWeek, "monday", "周一、五", "08:00:00");
+        f.AddPlan(cPlanTypeMonth, "first", "每月 1 号", "08:00:00");
+        f.LoadAll();
+        f.TickAt(At(cTestDay, "08:00:00"));
+        QCOMPARE(f.PlayingNames(), (QStringList{"plain", "monday", "first"}));
+        QStringList errors = f.Errors;
+        std::sort(errors.begin(), errors.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(errors, expected);
+        f.TickAt(At(cTestDay, "08:00:01"));
+        f.LoadAll();
+        f.TickAt(At(cTestDay, "08:00:02"));
+        QCOMPARE(f.Errors.size(), expected.size());
+        Store().Database.Exec(
+            TSql().Add("update tb_Plan set BeginTime = ? where PlanName = ?", "8:00", "letters"));
+        f.LoadAll();
+        f.TickAt(At(cTestDay, "08:00:03"));
+        QCOMPARE(f.Errors.size(), expected.size() + 1);
+        QCOMPARE(f.Errors.last(), cMsgUnplayable.arg(cPlanTypeDay, "letters", "开始时间", "8:00"));
+
+        // A kind no list shows is said when the lists are loaded.
+        f.AddPlan("每年定时播放", "yearly", "每年", "08:00:00");
+        f.Schedule.ReportUnknownKinds();
+        f.Schedule.ReportUnknownKinds();
+        QCOMPARE(f.Errors.size(), expected.size() + 2);
+        QCOMPARE(f.Errors.last(),
+                 cMsgUnplayable.arg("每年定时播放", "yearly", "计划类型", "每年定时播放"));
+    }
+
     // A range whose first day lies ahead is not read any further.
     void rangeEndReadOnlyWhenNeeded()
     {
