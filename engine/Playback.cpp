@@ -4,25 +4,36 @@
 #include "engine/Journal.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "engine/WriteQueue.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
 namespace {
 const QString cTimeZeroText = QStringLiteral("00:00:00");
-}
+// The longest a check of the playing list runs before it lets events in.
+constexpr qint64 cCheckSliceMs = 20;
+// A few failures end in the tick that found them, however slow each was.
+constexpr int cFailuresBeforeSlice = 4;
+// How soon a check put off by a tick in progress is tried again.
+constexpr int cBusyRetryMs = 10;
+} // namespace
 
 TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
                      QObject *AParent)
-    : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), FVSTPlaying(AFVSTPlaying),
-      FSchedule(ASchedule), FRunLog(ARunLog), FRemainingPlan(cTimeZeroText),
-      FAllTime(cTimeZeroText), FRemainingTime(cTimeZeroText)
+    : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), tmrMoreHeads(new QTimer(this)),
+      FVSTPlaying(AFVSTPlaying), FSchedule(ASchedule), FRunLog(ARunLog),
+      FRemainingPlan(cTimeZeroText), FAllTime(cTimeZeroText), FRemainingTime(cTimeZeroText)
 {
     tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
     tmrMusicPlayTime->setInterval(1000);
+    tmrMoreHeads->setObjectName(QStringLiteral("tmrMoreHeads"));
+    tmrMoreHeads->setSingleShot(true);
+    tmrMoreHeads->setInterval(0);
     FPlayer.OnFinished = [this] { MusicRanOut(); };
     FPlayer.OnOutputMissing = [this](const QString &AName, const QString &AReason) {
         Report(cMsgOutputMissing.arg(TimeToStr(FSchedule->Clock().Now().time()), AName, AReason));
@@ -39,13 +50,33 @@ int TPlayback::PlayingRow() const
 void TPlayback::tmrCheckPlayingTimer()
 {
     // A head that cannot be played ends at once, and the one behind it is
-    // started in the same tick.
-    while (StartHead()) {
+    // started in the same tick; after a slice of time the rest goes on from
+    // the event loop, so thousands of failing plans never freeze the window.
+    QElapsedTimer spent;
+    spent.start();
+    bool more = false;
+    for (int failed = 1; StartHead(); ++failed) {
+        if (failed >= cFailuresBeforeSlice && spent.elapsed() >= cCheckSliceMs) {
+            more = true;
+            break;
+        }
     }
     // The music first, then what the plans that ended leave to write.
     RecordEnded();
     if (FPlayingSeq)
         Prepare(QString());
+    if (more)
+        tmrMoreHeads->start(0);
+}
+
+void TPlayback::ContinueChecking()
+{
+    if (FRunLog->Writes && FRunLog->Writes->IsHeld()) {
+        tmrMoreHeads->start(cBusyRetryMs);
+        return;
+    }
+    tmrMoreHeads->setInterval(0);
+    tmrCheckPlayingTimer();
 }
 
 int TPlayback::NextWaitingRow() const
@@ -332,11 +363,16 @@ void TPlayback::RecordEnded()
     if (FEnded.isEmpty())
         return;
     const QList<TEnded> ended = std::exchange(FEnded, {});
-    for (const TEnded &e : ended) {
-        FRunLog->AddLog(e.Plan, e.Status, e.At, e.Proof);
-        if (e.Plan.PlanType == cPlanTypeOnce)
-            FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce), e.Plan.ID,
-                                         e.Status);
+    {
+        // Written together when the hold ends: many plans that failed in one
+        // second cost one sync of the database, not one each.
+        const TWriteQueue::THold hold(FRunLog->Writes);
+        for (const TEnded &e : ended) {
+            FRunLog->AddLog(e.Plan, e.Status, e.At, e.Proof);
+            if (e.Plan.PlanType == cPlanTypeOnce)
+                FSchedule->SetPlanStatusById(cPlanTypeOnce, FSchedule->GridOf(cPlanTypeOnce),
+                                             e.Plan.ID, e.Status);
+        }
     }
     // The entries are written or kept with the others; the note is that of
     // the plan that plays now, if one does.

@@ -49,6 +49,9 @@ public:
 
     // The countdown timer, 1000 ms, running only while music plays.
     QTimer *tmrMusicPlayTime;
+    // Started (0 ms, once) when a check of the list stopped before its end
+    // to let the window breathe; its shot goes on with tmrCheckPlayingTimer.
+    QTimer *tmrMoreHeads;
     TAudioPlayer &Player() { return FPlayer; }
 
     // What the side panel shows: the countdown lives in RemainingTime.
@@ -61,6 +64,10 @@ public:
 
     // Starts the head of the playing list when it waits.
     void tmrCheckPlayingTimer();
+    // tmrMoreHeads' shot: goes on with the list, unless the scheduler is in
+    // the middle of a tick (its hold would gather every write until its
+    // end); then a little later.
+    void ContinueChecking();
     // Plays AMusicUrl, or resumes when the player is paused.
     void PlayMusic(const QString &AMusicUrl);
     void PauseMusic();

@@ -1,5 +1,7 @@
 #include "engine/Schedule.h"
 
+#include <QScopeGuard>
+
 #include "core/DataStore.h"
 #include "core/DueRules.h"
 #include "core/FormatHelper.h"
@@ -177,6 +179,10 @@ void TScheduler::CheckPlans(const QDateTime &ASecond)
         FQueued.clear();
         FQueuedDate = ASecond.date();
     }
+    // The plans of the second join the playing list in one update of it:
+    // thousands of them must not each lay out and sort the list.
+    FGrids.Playing->BeginUpdate();
+    const auto endUpdate = qScopeGuard([this] { FGrids.Playing->EndUpdate(); });
     // One-time plans play on holidays too.
     CheckOncePlans(ASecond);
     if (DayRule(ASecond.date()).Holiday)
@@ -416,10 +422,22 @@ void TScheduler::QueueDue(const TPlan &APlan, const QDateTime &ASecond)
 bool TScheduler::AddToPlayingList(const TPlan &APlan)
 {
     TVirtualTreeAdapter *playing = FGrids.Playing;
-    for (int row = 0; row < playing->RowCount(); ++row)
-        if (playing->GetCell(PlanCell::PlanType, row) == APlan.PlanType &&
-            playing->GetCell(PlanCell::PlanName, row) == APlan.PlanName)
-            return false;
+    // The plans in the list by kind and name, read again only when someone
+    // else has changed the list: thousands of plans of one second are each
+    // looked up, not compared with every row.
+    const auto key = [](const QString &AType, const QString &AName) {
+        return AType + QChar(0x1F) + AName;
+    };
+    if (FPlayingKeysRevision != playing->Tree()->Revision()) {
+        FPlayingKeys.clear();
+        for (int row = 0; row < playing->RowCount(); ++row)
+            FPlayingKeys.insert(key(playing->GetCell(PlanCell::PlanType, row),
+                                    playing->GetCell(PlanCell::PlanName, row)));
+    }
+    if (FPlayingKeys.contains(key(APlan.PlanType, APlan.PlanName))) {
+        FPlayingKeysRevision = playing->Tree()->Revision();
+        return false;
+    }
     playing->BeginUpdate();
     playing->AddRow(1);
     const int last = playing->RowCount() - 1;
@@ -431,6 +449,8 @@ bool TScheduler::AddToPlayingList(const TPlan &APlan)
     for (int c = 0; c < cells.size(); ++c)
         playing->SetCell(PlanCell::ID + c, last, cells[c]);
     playing->EndUpdate();
+    FPlayingKeys.insert(key(APlan.PlanType, APlan.PlanName));
+    FPlayingKeysRevision = playing->Tree()->Revision();
     return true;
 }
 

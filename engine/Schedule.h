@@ -160,6 +160,8 @@ private:
     TSecondTicker FTicker;
     TRevisions FCheckedRevisions{};
     QSet<QString> FQueued;
+    QSet<QString> FPlayingKeys;
+    quint64 FPlayingKeysRevision = ~quint64(0);
     QDate FQueuedDate;
     QHash<QString, QString> FReportedBadDates;
     std::array<quint64, 4> FUnplayableRevisions{~quint64(0), ~quint64(0), ~quint64(0), ~quint64(0)};

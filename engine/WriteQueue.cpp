@@ -122,8 +122,43 @@ TWriteResult TWriteQueue::Write(const TWrite &AWrite, const QJsonObject &ARecord
     }
 }
 
+int TWriteQueue::FlushTogether()
+{
+    try {
+        Database->ExecOrRaise(TSql().Add("begin immediate"), 0);
+    } catch (const ESqliteException &e) {
+        if (!IsPassingFailure(e.Code()))
+            return -1;
+        FPassingError = e.Message();
+        return 0;
+    }
+    try {
+        for (const TKept &kept : std::as_const(FKept))
+            if (kept.Write)
+                kept.Write(0);
+        Database->ExecOrRaise(TSql().Add("commit"), 0);
+    } catch (const ESqliteException &e) {
+        // Letting the connection go rolls back what was begun; every write
+        // is still kept.
+        Database->Close();
+        if (!IsPassingFailure(e.Code()))
+            return -1;
+        FPassingError = e.Message();
+        return 0;
+    }
+    FKept.clear();
+    return 1;
+}
+
 bool TWriteQueue::Flush()
 {
+    if (Database && FKept.size() > 1) {
+        const int together = FlushTogether();
+        if (together == 0) {
+            SyncJournal();
+            return false;
+        }
+    }
     while (!FKept.isEmpty()) {
         try {
             // No waiting for a lock here: the next try comes in a second.

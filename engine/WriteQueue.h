@@ -39,12 +39,17 @@ public:
     // Tries the kept writes in order; true when none is left.
     bool Flush();
     bool HasKept() const { return !FKept.isEmpty(); }
+    // Whether a hold lives (writes wait for its end).
+    bool IsHeld() const { return FHolds > 0; }
     int KeptCount() const { return int(FKept.size()); }
 
     // Where the writes kept because the database failed are kept while they
     // wait, so that the program's end or a crash does not lose them; none
     // when empty. The file goes once they are written.
     QString JournalFile;
+    // The database the writes go to: with it, writes kept together are
+    // written in one transaction (one sync of the file instead of one each).
+    class TDatabase *Database = nullptr;
     // Whether the journal holds every write kept for a failure (false when
     // the file could not be written).
     bool JournalSaved() const { return FJournalSaved; }
@@ -81,6 +86,10 @@ private:
     void Release();
     // Puts the kept writes into the journal, or removes it when none is.
     void SyncJournal();
+    // Flush's kept writes in one transaction: 1 when all are in, 0 when the
+    // database failed and they stay kept, -1 when one was refused for good
+    // (the transaction is let go, and they are written one at a time).
+    int FlushTogether();
 
     QList<TKept> FKept;
     bool FJournalSaved = true;

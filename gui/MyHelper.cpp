@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
@@ -67,6 +68,9 @@ void FlushNotices()
     TNotices &notices = Notices();
     notices.FlushQueued = false;
     const auto pending = std::exchange(notices.Pending, {});
+    // A box is laid out once for all its new reports: thousands of plans
+    // failing in one second must not lay it out thousands of times.
+    QSet<QString> changed;
     for (const auto &[kind, message] : pending) {
         TNoticeBox &notice = notices.Boxes[kind];
         if (!notice.Box) {
@@ -89,6 +93,10 @@ void FlushNotices()
             notice.Entries.removeFirst();
             ++notice.Dropped;
         }
+        changed.insert(kind);
+    }
+    for (const QString &kind : std::as_const(changed)) {
+        TNoticeBox &notice = notices.Boxes[kind];
         notice.Box->setText(NoticeText(notice));
         if (!notice.Box->isVisible())
             notice.Box->open();

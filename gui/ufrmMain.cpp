@@ -237,6 +237,7 @@ void TfrmMain::CreateEngine()
     };
     FSchedule->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
     FWrites = new TWriteQueue(this);
+    FWrites->Database = &FStore->Database;
     FWrites->OnError = [](const QString &AMsg) { PostNotice(cNoticeData, cProductTitle, AMsg); };
     FSchedule->Writes = FWrites;
     FRunLog = new TRunLog(FVSTLog, *FStore, FContext.Clock, this);
@@ -255,6 +256,8 @@ void TfrmMain::CreateEngine()
     tmrMusicPlayTime = FPlayback->tmrMusicPlayTime;
     connect(tmrMusicPlayTime, &QTimer::timeout, this,
             [this] { RunUnattended([this] { tmrMusicPlayTimeTimer(); }); });
+    connect(FPlayback->tmrMoreHeads, &QTimer::timeout, this,
+            [this] { RunUnattended([this] { FPlayback->ContinueChecking(); }); });
     connect(FPlayback, &TPlayback::DisplayChanged, this, &TfrmMain::ShowPlayback);
     // Plans start on their second by this timer's shot; the scheduler's
     // check goes through it too.

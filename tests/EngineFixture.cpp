@@ -15,6 +15,7 @@ TEngineFixture::TEngineFixture()
     Schedule.OnError = [this](const QString &AMsg) { Errors << AMsg; };
     Playback->OnError = [this](const QString &AMsg) { Errors << AMsg; };
     Writes.OnError = [this](const QString &AMsg) { Errors << AMsg; };
+    Writes.Database = &Store().Database;
     Schedule.Writes = &Writes;
     RunLog.Writes = &Writes;
     Store().Database.OnError = [this](const QString &AMsg) { Errors << AMsg; };

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <map>
@@ -361,6 +362,62 @@ private slots:
                  qPrintable(text));
         frm.Playback()->Player().Close();
         QVERIFY(MusicHeardIn(defaultOut));
+        QVERIFY(boxes[0]->isVisible());
+    }
+
+    // Ten thousand plans of one second whose music is missing: each is
+    // logged once, one box says how many failed, the window goes on, and a
+    // plan due twenty seconds later starts on its second. The longest pause
+    // of the window is printed; bench_failures measures it.
+    void manyFailuresInOneSecond()
+    {
+        TProgramFolder folder;
+        const QString music = folder.Path() + "/上课.mp3";
+        QVERIFY(QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"), music));
+        const QDateTime due = QDateTime::currentDateTime().addSecs(6);
+        const QDateTime later = due.addSecs(20);
+        if (later.addSecs(60).date() != due.date())
+            QSKIP("too close to midnight");
+        const int count = 10000;
+        Store().Database.Transaction([&] {
+            for (int i = 0; i < count; ++i)
+                Store().Plans.InsertPlan(
+                    TPlan{"", cPlanTypeDay, cStatusEnabled, QStringLiteral("缺 %1").arg(i),
+                          cPlayDateDaily, TimeToStr(due.time()), TimeToStr(due.addSecs(60).time()),
+                          folder.Path() + "/没有这个文件.mp3", cNoLimit, cNoLimit});
+            Store().Plans.InsertPlan(TPlan{
+                "", cPlanTypeDay, cStatusEnabled, "下一节", cPlayDateDaily, TimeToStr(later.time()),
+                TimeToStr(later.addSecs(60).time()), music, cNoLimit, cNoLimit});
+        });
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, worst = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            worst = std::max(worst, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        probe.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == count + 1, 40000);
+        probe.stop();
+        qInfo("longest pause of the window: %lld ms", worst);
+        const QList<TLogEntry> log = Store().Log.ShowLog(false, "");
+        QCOMPARE(log[0].PlanName, QStringLiteral("下一节"));
+        QCOMPARE(log[0].Status, cStatusDone);
+        // On its second: started less than a second after it.
+        QCOMPARE(log[0].Late, QStringLiteral("否"));
+        QSet<QString> failed;
+        for (int i = 1; i < log.size(); ++i)
+            if (log[i].Status == cStatusPlayFailed)
+                failed.insert(log[i].PlanName);
+        QCOMPARE(int(failed.size()), count);
+        const QList<QMessageBox *> boxes = OpenNotices();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(
+            boxes[0]->text().contains(QStringLiteral("（另有较早的 %1 条未列出）").arg(count - 12)),
+            qPrintable(boxes[0]->text().right(200)));
         QVERIFY(boxes[0]->isVisible());
     }
 
