@@ -4,8 +4,32 @@
 #include "platform/Exceptions.h"
 #include "platform/FileIdentity.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
+
+namespace {
+
+const QString cMsgWrongKey = QStringLiteral(
+    "无法用配置文件 %1 中 [Main] 的 DbKey 打开数据库 %2：密钥不对，或者这个文件不是本软件的数据库。"
+    "请检查 DbKey 的值，或者把数据库换回本软件的数据库。\r\r(详细信息: %3)");
+
+// The engine's text for a file it cannot read as a database, which is what
+// a wrong key gives, with the setting to look at in the user's words.
+ESqliteException Explained(const ESqliteException &AError, const QString &ADbFile)
+{
+    if ((AError.Code() & 0xFF) != SQLITE_NOTADB)
+        return AError;
+    const QString config = QFileInfo(ADbFile).path() + QStringLiteral("/Config.ini");
+    return ESqliteException(cMsgWrongKey.arg(QDir::toNativeSeparators(config),
+                                             QDir::toNativeSeparators(ADbFile), AError.Message()),
+                            AError.Code());
+}
+
+} // namespace
 
 QByteArray DatabaseKey(const QString &AConfigFile)
 {
@@ -45,8 +69,10 @@ template <typename TWork> auto TDatabase::Run(int ABusyMs, TWork AWork)
 {
     try {
         return AWork(Connection(ABusyMs));
-    } catch (const ESqliteException &) {
+    } catch (const ESqliteException &e) {
         Close();
+        if ((e.Code() & 0xFF) == SQLITE_NOTADB)
+            throw Explained(e, FFileName);
         throw;
     }
 }
@@ -87,10 +113,11 @@ bool TDatabase::Exec(const TSql &ASQL)
         return true;
     } catch (const ESqliteException &e) {
         Close();
+        const QString message = Explained(e, FFileName).Message();
         if (OnError)
-            OnError(e.Message());
+            OnError(message);
         else
-            qWarning().noquote() << e.Message();
+            qWarning().noquote() << message;
         return false;
     }
 }

@@ -100,6 +100,12 @@ private:
     QString FPassingError;
 };
 
+// Put on top of the box that said writes were kept, once they are in.
+inline const QString cMsgWritesLanded =
+    QStringLiteral("数据库已恢复可写，先前保存在内存中的运行日志和计划状态已按顺序全部写入。");
+// The words by which that box is known.
+inline const QString cMsgWritesKeptAbout = QStringLiteral("数据库暂时无法写入");
+
 // Shown when the kept writes cannot be put in their file either.
 inline const QString cMsgJournalFailed =
     QStringLiteral("尚未写入数据库的运行日志和计划状态也无法保存到文件中，程序结束前请让数据库恢复"

@@ -30,9 +30,14 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon AIcon, const QString &ACap
 
 int gUnattendedDepth = 0;
 
-// A notice box shows at most this many reports, the newest ones.
-constexpr int cMaxNoticeEntries = 12;
+// A notice box shows this many reports, the newest ones, and keeps this many
+// in its details.
+constexpr int cShownNoticeEntries = 3;
+constexpr int cMaxNoticeEntries = 100;
+// A report longer than this is cut (a path of thousands of characters).
+constexpr int cMaxNoticeChars = 300;
 const QString cMsgEarlierNotices = QStringLiteral("（另有较早的 %1 条未列出）");
+const QString cMsgEarlierInDetails = QStringLiteral("（另有较早的 %1 条，见“显示详细信息”）");
 
 struct TNoticeBox
 {
@@ -55,12 +60,44 @@ TNotices &Notices()
     return notices;
 }
 
+// The newest reports, newest first, and how many older ones there are.
 QString NoticeText(const TNoticeBox &ANotice)
 {
-    QString text = ANotice.Entries.join(QStringLiteral("\n\n"));
+    QStringList shown;
+    for (qsizetype i = ANotice.Entries.size() - 1; i >= 0 && shown.size() < cShownNoticeEntries;
+         --i)
+        shown << ANotice.Entries[i];
+    QString text = shown.join(QStringLiteral("\n\n"));
+    const qsizetype older = ANotice.Entries.size() - shown.size();
+    if (older > 0)
+        text += QStringLiteral("\n\n") + cMsgEarlierInDetails.arg(older + ANotice.Dropped);
+    else if (ANotice.Dropped > 0)
+        text += QStringLiteral("\n\n") + cMsgEarlierNotices.arg(ANotice.Dropped);
+    return text;
+}
+
+// Every kept report, newest first, for the details.
+QString NoticeDetails(const TNoticeBox &ANotice)
+{
+    if (ANotice.Entries.size() <= cShownNoticeEntries)
+        return {};
+    QStringList all;
+    for (qsizetype i = ANotice.Entries.size() - 1; i >= 0; --i)
+        all << ANotice.Entries[i];
+    QString text = all.join(QStringLiteral("\n\n"));
     if (ANotice.Dropped > 0)
         text += QStringLiteral("\n\n") + cMsgEarlierNotices.arg(ANotice.Dropped);
     return text;
+}
+
+void ShowNotice(TNoticeBox &ANotice)
+{
+    ANotice.Box->setText(NoticeText(ANotice));
+    const QString details = NoticeDetails(ANotice);
+    if (details != ANotice.Box->detailedText())
+        ANotice.Box->setDetailedText(details);
+    if (!ANotice.Box->isVisible())
+        ANotice.Box->open();
 }
 
 void FlushNotices()
@@ -85,7 +122,9 @@ void FlushNotices()
         }
         // The same report again (the same file failing night after night, a
         // database that stays locked) adds nothing new.
-        const QString entry = DisplayText(message.second);
+        QString entry = DisplayText(message.second);
+        if (entry.size() > cMaxNoticeChars)
+            entry = entry.left(cMaxNoticeChars) + QStringLiteral("…");
         if (notice.Entries.contains(entry))
             continue;
         notice.Entries << entry;
@@ -95,12 +134,8 @@ void FlushNotices()
         }
         changed.insert(kind);
     }
-    for (const QString &kind : std::as_const(changed)) {
-        TNoticeBox &notice = notices.Boxes[kind];
-        notice.Box->setText(NoticeText(notice));
-        if (!notice.Box->isVisible())
-            notice.Box->open();
-    }
+    for (const QString &kind : std::as_const(changed))
+        ShowNotice(notices.Boxes[kind]);
 }
 
 void FillNumbers(QComboBox *ACombo, int ACount)
@@ -156,6 +191,25 @@ void PostNotice(const QString &AKind, const QString &ACaption, const QString &AT
         notices.FlushQueued = true;
         QTimer::singleShot(0, qApp, FlushNotices);
     }
+}
+
+void UpdateNotice(const QString &AKind, const QString &AAbout, const QString &AText)
+{
+    const auto found = Notices().Boxes.find(AKind);
+    if (found == Notices().Boxes.end() || !found->Box || !found->Box->isVisible())
+        return;
+    TNoticeBox &notice = *found;
+    const QString entry = DisplayText(AText);
+    if (!notice.Entries.isEmpty() && notice.Entries.last() == entry)
+        return;
+    bool about = false;
+    for (const QString &e : std::as_const(notice.Entries))
+        about = about || e.contains(DisplayText(AAbout));
+    if (!about)
+        return;
+    notice.Entries.removeAll(entry);
+    notice.Entries << entry;
+    ShowNotice(notice);
 }
 
 QStringList OpenNoticeKinds()

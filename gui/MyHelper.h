@@ -44,7 +44,13 @@ void RunUnattended(const std::function<void()> &AHandler);
 // modal to its window at most, so every timer keeps firing while it is open.
 // While the box of AKind is open, later notices of that kind are added to it,
 // so a night of failures leaves one box, not a pile.
+// The box shows the newest reports first and says how many older ones there
+// are; every kept report is in its details, which scroll, so the box always
+// fits the screen.
 void PostNotice(const QString &AKind, const QString &ACaption, const QString &AText);
+// Puts AText on top of the open box of AKind when that box holds a report
+// containing AAbout (a problem that has since gone away); no box is opened.
+void UpdateNotice(const QString &AKind, const QString &AAbout, const QString &AText);
 // The window the notice boxes belong to (the main window); without one they
 // stand alone.
 void SetNoticeParent(QWidget *AParent);

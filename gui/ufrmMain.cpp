@@ -245,6 +245,7 @@ void TfrmMain::CreateEngine()
     FRunLog->OnError = [](const QString &AMsg) { PostNotice(cNoticeError, cCaptionError, AMsg); };
     // Once the kept writes are in, the grids show them.
     connect(FWrites, &TWriteQueue::Flushed, this, [this] {
+        UpdateNotice(cNoticeData, cMsgWritesKeptAbout, cMsgWritesLanded);
         RunUnattended([this] {
             GetPlanList(FVSTOnce, cPlanTypeOnce);
             ShowLog(true);

@@ -528,10 +528,16 @@ private slots:
             wrongKey.Holidays.GetHolidayList();
             QFAIL("a wrong key read the database");
         } catch (const ESqliteException &e) {
+            // Said in the user's words, naming the setting and both files;
+            // the engine's own text follows, and the key itself never shows.
             QCOMPARE(e.Code(), 26);
-            QVERIFY2(e.Message().startsWith("Error executing SQL.\rError [26]: File opened that is "
-                                            "not a database file.\r\"" +
-                                            sql.Text() + "\": "),
+            QVERIFY2(e.Message().startsWith("无法用配置文件 " + folder.ConfigFile() +
+                                            " 中 [Main] 的 DbKey 打开数据库 " + folder.DbFile() +
+                                            "：密钥不对"),
+                     qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains("(详细信息: Error executing SQL.\rError [26]: File "
+                                          "opened that is not a database file.\r\"" +
+                                          sql.Text() + "\": "),
                      qPrintable(e.Message()));
             QVERIFY(!e.Message().contains("wrong key"));
         }

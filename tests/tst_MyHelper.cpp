@@ -287,7 +287,7 @@ private slots:
                 box->property("tpmNoticeKind").toString() == cNoticeError)
                 errors = box;
         QVERIFY(errors);
-        QCOMPARE(errors->text(), QStringLiteral("first\n\nsecond"));
+        QCOMPARE(errors->text(), QStringLiteral("second\n\nfirst"));
         QCOMPARE(errors->windowTitle(), QStringLiteral("错误"));
         // Closed, the next report opens a new box.
         errors->accept();
@@ -308,6 +308,47 @@ private slots:
         QCOMPARE(answerer.Seen.size(), 1);
         QCOMPARE(answerer.Seen.last().Title, QStringLiteral("确认"));
         QCOMPARE(answerer.Seen.last().Default, QMessageBox::Yes);
+    }
+
+    // A night of reports: the box shows the newest three first and counts
+    // the rest, which scroll in its details, so it fits a small screen; a
+    // problem that has gone away is said on top of the box that reported it.
+    void noticeBoxFits()
+    {
+        UpdateNotice(cNoticeData, "无法写入", "已写入");
+        QCoreApplication::processEvents();
+        QVERIFY(!OpenNoticeKinds().contains(cNoticeData));
+        const QString path = "/音乐/" + QString(2000, u'长') + ".mp3";
+        for (int i = 1; i <= 20; ++i)
+            PostNotice(cNoticeData, QStringLiteral("青禾定时播放音乐软件"),
+                       QStringLiteral("%1 数据库暂时无法写入 %2").arg(i).arg(path));
+        QTRY_VERIFY(OpenNoticeKinds().contains(cNoticeData));
+        QMessageBox *box = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<QMessageBox *>(widget);
+                b && b->isVisible() && b->property("tpmNoticeKind").toString() == cNoticeData)
+                box = b;
+        QVERIFY(box);
+        const QStringList parts = box->text().split("\n\n");
+        QCOMPARE(parts.size(), 4);
+        QVERIFY(parts[0].startsWith("20 ") && parts[1].startsWith("19 ") &&
+                parts[2].startsWith("18 "));
+        QVERIFY(parts[0].endsWith("…"));
+        QCOMPARE(parts[3], QStringLiteral("（另有较早的 17 条，见“显示详细信息”）"));
+        QVERIFY(box->detailedText().startsWith("20 "));
+        QCOMPARE(box->detailedText().split("\n\n").size(), 20);
+        QVERIFY2(box->sizeHint().height() <= 768 && box->sizeHint().width() <= 1366,
+                 qPrintable(QStringLiteral("%1 x %2")
+                                .arg(box->sizeHint().width())
+                                .arg(box->sizeHint().height())));
+        UpdateNotice(cNoticeData, "无法写入", "已写入");
+        QVERIFY(box->text().startsWith("已写入\n\n20 "));
+        UpdateNotice(cNoticeData, "无法写入", "已写入");
+        QCOMPARE(box->text().count("已写入"), 1);
+        UpdateNotice(cNoticeError, "无法写入", "已写入");
+        QVERIFY(!OpenNoticeKinds().contains(cNoticeError));
+        box->accept();
+        QTRY_VERIFY(OpenNoticeKinds().isEmpty());
     }
 
     // An error that escapes an event handler stops at the application object:

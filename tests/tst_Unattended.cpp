@@ -415,9 +415,9 @@ private slots:
         QCOMPARE(int(failed.size()), count);
         const QList<QMessageBox *> boxes = OpenNotices();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(
-            boxes[0]->text().contains(QStringLiteral("（另有较早的 %1 条未列出）").arg(count - 12)),
-            qPrintable(boxes[0]->text().right(200)));
+        QVERIFY2(boxes[0]->text().contains(
+                     QStringLiteral("（另有较早的 %1 条，见“显示详细信息”）").arg(count - 3)),
+                 qPrintable(boxes[0]->text().right(200)));
         QVERIFY(boxes[0]->isVisible());
     }
 
