@@ -8,6 +8,7 @@
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
+#include "platform/MpegAudio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -332,13 +333,9 @@ QString MusicFileWarning(const QString &AFile)
         return cMsgMusicMissing;
     if (info.suffix().compare(cMp3Extension.mid(1), Qt::CaseInsensitive) != 0)
         return cMsgMusicNotMp3;
-    // An ID3 tag, or the sync bits of an MPEG audio frame.
+    // MPEG audio frames, as the player looks for them.
     QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray head = file.read(3);
-    const bool tagged = head.startsWith("ID3");
-    const bool framed =
-        head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
-    return tagged || framed ? QString() : cMsgMusicNotMp3;
+    return FileIsMpegAudio(AFile) ? QString() : cMsgMusicNotMp3;
 }

@@ -1,6 +1,7 @@
 #include "platform/AudioPlayer.h"
 
 #include "platform/Exceptions.h"
+#include "platform/MpegAudio.h"
 
 #include "platform/FileIdentity.h"
 
@@ -112,6 +113,14 @@ void CheckFile(const QString &APath)
         throw EPlayError(K::Unreadable, APath, cReasonUnreadable, file.errorString());
     if (file.size() == 0)
         throw EPlayError(K::Empty, APath, cReasonEmpty);
+    // What the decoder would take for music is not always MP3: an AAC file
+    // with an .mp3 name plays as a burst of noise.
+    if (!FileIsMpegAudio(APath)) {
+        file.seek(0);
+        throw EPlayError(K::NotMusic, APath, cReasonNotMusic,
+                         QStringLiteral("no MPEG audio frames; the file starts with %1")
+                             .arg(QString::fromLatin1(file.read(8).toHex(' ').toUpper())));
+    }
 }
 
 // The length in milliseconds counted from the file's frames, -1 when the file
@@ -299,6 +308,12 @@ _Mix_Music *TAudioPlayer::Load(const QString &APath, qint64 *ALength)
     if (length < 0) {
         const double seconds = Mix_MusicDuration(music);
         length = seconds > 0 ? qint64(seconds * 1000.0) : 0;
+    }
+    // Music of no length would end its plan at once, as if it had played.
+    if (length <= 0) {
+        Mix_FreeMusic(music);
+        throw EPlayError(EPlayError::TKind::NotMusic, APath, cReasonNotMusic,
+                         QStringLiteral("no audio to play"));
     }
     *ALength = length;
     return music;

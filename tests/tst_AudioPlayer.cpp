@@ -4,6 +4,7 @@
 // music plays.
 #include "platform/AudioPlayer.h"
 #include "platform/Exceptions.h"
+#include "platform/MpegAudio.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <SDL.h>
 #include <csignal>
 #include <optional>
@@ -67,6 +69,13 @@ std::optional<EPlayError> OpenError(TAudioPlayer &APlayer)
 
 // The message follows the program's layout: heading, path, reason, then the
 // library's text; nothing the user reads is English.
+// ACount frames of ALength bytes, each AHeader followed by zeros.
+QByteArray Frames(const char *AHeader, int ALength, int ACount)
+{
+    QByteArray frame = QByteArray(AHeader, 4) + QByteArray(ALength - 4, '\0');
+    return frame.repeated(ACount);
+}
+
 void CheckMessage(const EPlayError &AError)
 {
     QStringList expected{QStringLiteral("无法播放音乐文件")};
@@ -177,6 +186,10 @@ private slots:
         QTest::newRow("unreadable") << "unreadable" << K::Unreadable << "权限" << true << false;
         QTest::newRow("0 bytes") << "empty" << K::Empty << "空的" << false << false;
         QTest::newRow("text named .mp3") << "text" << K::NotMusic << "MP3" << true << false;
+        // What a decoder might take for music, but no MPEG audio.
+        QTest::newRow("ADTS AAC named .mp3") << "aac" << K::NotMusic << "MP3" << true << false;
+        QTest::newRow("M4A named .mp3") << "m4a" << K::NotMusic << "MP3" << true << false;
+        QTest::newRow("Layer I named .mp3") << "layer1" << K::NotMusic << "MP3" << true << false;
         // Opening a pipe would wait for a writer for ever.
         QTest::newRow("named pipe") << "fifo" << K::NotMusic << "MP3" << false << false;
         QTest::newRow("missing, while playing")
@@ -212,6 +225,16 @@ private slots:
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         } else if (setup == "text") {
             path = folder.Copy(QStringLiteral("not_music.mp3"), QStringLiteral("铃声.mp3"));
+        } else if (setup == "aac" || setup == "m4a" || setup == "layer1") {
+            path = folder.File(QStringLiteral("铃声.mp3"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(setup == "aac"   ? Frames("\xFF\xF1\x50\x80", 200, 50)
+                       : setup == "m4a" ? QByteArray("\0\0\0\x20"
+                                                     "ftypM4A ",
+                                                     12) +
+                                              QByteArray(4000, '\0')
+                                        : Frames("\xFF\xFF\x90\x00", 104, 50));
         }
 
         TAudioPlayer player;
@@ -528,6 +551,56 @@ private slots:
         QCOMPARE(DeviceHeld(), action != "close");
         player.Close();
         QVERIFY(!DeviceHeld());
+    }
+
+    // The stream decides, not the name: MP3 frames after an ID3 tag or in a
+    // WAVE file, and Layer II, are MPEG audio; AAC, M4A, Layer I, PCM in a
+    // WAVE file and text are not.
+    void mpegStreams_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("mpeg");
+        const auto data = [](const char *AName) {
+            QFile file(DataFile(QString::fromLatin1(AName)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        for (const char *name :
+             {"tone_0_5s.mp3", "tone_3s.mp3", "len_cbr_22k_mono_3s.mp3", "len_vbr_48k_mono_5s.mp3",
+              "len_vbr_nohdr_44k_10s.mp3", "len_id3_big_44k_3s.mp3"})
+            QTest::newRow(name) << data(name) << true;
+        // MPEG-1 Layer II, 128 kbit/s at 44.1 kHz: 417 bytes a frame.
+        QTest::newRow("Layer II") << Frames("\xFF\xFD\x80\x00", 417, 20) << true;
+        QTest::newRow("one frame only") << Frames("\xFF\xFD\x80\x00", 417, 1) << false;
+        QTest::newRow("Layer I") << Frames("\xFF\xFF\x90\x00", 104, 20) << false;
+        QTest::newRow("ADTS AAC") << Frames("\xFF\xF1\x50\x80", 200, 20) << false;
+        QTest::newRow("M4A") << QByteArray("\0\0\0\x20"
+                                           "ftypM4A ",
+                                           12) +
+                                    QByteArray(4000, '\x11')
+                             << false;
+        const auto wave = [](quint16 AFormat, const QByteArray &AData) {
+            QByteArray fmt(16, '\0');
+            qToLittleEndian<quint16>(AFormat, fmt.data());
+            QByteArray out = "RIFF" + QByteArray(4, '\0') + "WAVE" + "fmt " +
+                             QByteArray("\x10\0\0\0", 4) + fmt + "data" + QByteArray(4, '\0') +
+                             AData;
+            qToLittleEndian<quint32>(quint32(AData.size()), out.data() + 40);
+            return out;
+        };
+        QTest::newRow("MP3 in WAVE") << wave(0x0055, data("tone_3s.mp3")) << true;
+        QTest::newRow("PCM in WAVE") << wave(0x0001, data("tone_3s.mp3")) << false;
+        QTest::newRow("text") << data("not_music.mp3") << false;
+    }
+    void mpegStreams()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, mpeg);
+        TMusicFolder folder;
+        const QString path = folder.File(QStringLiteral("音乐.mp3"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        QCOMPARE(FileIsMpegAudio(path), mpeg);
     }
 
     void fileChangedWhilePlaying_data()

@@ -279,6 +279,10 @@ private slots:
         QTest::newRow("a folder") << "folder.mp3/" << QByteArray() << missing;
         QTest::newRow("other extension") << "bell.wav" << QByteArray() << notMp3;
         QTest::newRow("text named mp3") << "notes.MP3" << QByteArray("just text") << notMp3;
+        // ADTS AAC starts with the same twelve sync bits as MPEG audio.
+        QTest::newRow("AAC named mp3")
+            << "aac.mp3" << (QByteArray("\xFF\xF1\x50\x80", 4) + QByteArray(196, '\0')).repeated(20)
+            << notMp3;
         QTest::newRow("mp3 in capitals") << "铃声 1.MP3" << QByteArray() << "";
     }
     void musicFileWarning()
