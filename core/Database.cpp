@@ -43,6 +43,16 @@ TDatabase::TDatabase(const QString &AFileName, TKeySource AKey)
 
 TDatabase::~TDatabase() = default;
 
+quint64 TDatabase::Generation()
+{
+    const QString identity = FileIdentity(FFileName);
+    if (FGeneration == 0 || identity != FGenerationIdentity) {
+        FGenerationIdentity = identity;
+        ++FGeneration;
+    }
+    return FGeneration;
+}
+
 void TDatabase::Close()
 {
     FConnection.reset();

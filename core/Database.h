@@ -50,6 +50,10 @@ public:
     // Lets the file go; the next statement opens it again.
     void Close();
     const QString &FileName() const { return FFileName; }
+    // Grows each time the file on disk is another than before (put in place
+    // while the program runs, its rights changed): what the table owners
+    // learnt of its layout (columns, index, tables) is learnt again.
+    quint64 Generation();
     // A connection used off the user-interface thread (an import) may wait
     // this long at least for another's lock, rather than fail.
     void SetLockWait(int AMs) { FLockWaitMs = AMs; }
@@ -69,4 +73,6 @@ private:
     std::unique_ptr<TSqliteDatabase> FConnection;
     QString FIdentity;
     int FLockWaitMs = 0;
+    QString FGenerationIdentity;
+    quint64 FGeneration = 0;
 };

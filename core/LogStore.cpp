@@ -33,9 +33,10 @@ TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QStri
 
 void TLogStore::EnsureIndex()
 {
-    if (FIndexChecked)
+    const quint64 generation = FDatabase.Generation();
+    if (FIndexChecked == generation)
         return;
-    FIndexChecked = true;
+    FIndexChecked = generation;
     // A file that cannot take it now (read-only, locked) is read without it:
     // slower, the same rows.
     try {
@@ -48,12 +49,19 @@ void TLogStore::EnsureIndex()
 
 bool TLogStore::HasProof()
 {
-    if (FProofChecked)
+    const quint64 generation = FDatabase.Generation();
+    if (FProofChecked == generation)
         return FHasProof;
-    FProofChecked = true;
+    FProofChecked = generation;
     QStringList missing = LogProofColumns();
-    for (const QStringList &row :
-         RowsOf(*FDatabase.Query(TSql().Add("pragma table_info(tb_Log)")), {"name"}))
+    const auto columns = FDatabase.Query(TSql().Add("pragma table_info(tb_Log)"));
+    // No log table at all (a file that is not the program's): nothing to
+    // add; the writes themselves will say what is wrong.
+    if (columns->RowCount() == 0) {
+        FHasProof = false;
+        return FHasProof;
+    }
+    for (const QStringList &row : RowsOf(*columns, {"name"}))
         missing.removeAll(row.value(0));
     // A file made before the proof was kept is given its columns; one that
     // cannot take them (read-only, locked) is read and written without them

@@ -42,7 +42,8 @@ private:
     bool HasProof();
 
     TDatabase &FDatabase;
-    bool FIndexChecked = false;
-    bool FProofChecked = false;
+    // The file generation (see TDatabase::Generation) each was checked for.
+    quint64 FIndexChecked = 0;
+    quint64 FProofChecked = 0;
     bool FHasProof = false;
 };

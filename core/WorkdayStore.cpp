@@ -6,11 +6,13 @@
 
 bool TWorkdayStore::EnsureTable()
 {
-    // Once a run: a file that cannot take the table now is read as having
-    // none, without a failing statement (and a new connection) each time.
-    if (FTableChecked)
+    // Once for each file: one that cannot take the table now is read as
+    // having none, without a failing statement (and a new connection) each
+    // time.
+    const quint64 generation = FDatabase.Generation();
+    if (FTableChecked == generation)
         return FHasTable;
-    FTableChecked = true;
+    FTableChecked = generation;
     try {
         FDatabase.ExecOrRaise(TSql()
                                   .Add("create table if not exists tb_Workday (")

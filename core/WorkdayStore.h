@@ -35,6 +35,7 @@ private:
     bool EnsureTable();
 
     TDatabase &FDatabase;
-    bool FTableChecked = false;
+    // The file generation (see TDatabase::Generation) it was checked for.
+    quint64 FTableChecked = 0;
     bool FHasTable = false;
 };

@@ -69,6 +69,21 @@ TWriteQueue::TWrite WriteOfRecord(TDataStore &AStore, const QJsonObject &ARecord
     };
 }
 
+QString DescribeRecord(const QJsonObject &ARecord)
+{
+    const QString kind = ARecord.value("kind").toString();
+    if (kind == cKindLog) {
+        const QJsonObject plan = ARecord.value("plan").toObject();
+        return QStringLiteral("运行日志 %1 %2【%3】%4")
+            .arg(ARecord.value("createTime").toString(), plan.value("type").toString(),
+                 plan.value("name").toString(), ARecord.value("status").toString());
+    }
+    if (kind == cKindStatus)
+        return QStringLiteral("一次性计划（编号 %1）的状态“%2”")
+            .arg(ARecord.value("id").toString(), ARecord.value("status").toString());
+    return QStringLiteral("一项记录");
+}
+
 QString JournalFile(const QString &ADbFile)
 {
     return QFileInfo(ADbFile).path() + QStringLiteral("/PendingWrites.json");

@@ -22,6 +22,9 @@ QJsonObject StatusRecord(const QString &AID, const QString &AStatus);
 // stored again. An empty write for a record that is not one of these.
 TWriteQueue::TWrite WriteOfRecord(TDataStore &AStore, const QJsonObject &ARecord);
 
+// What a record holds, in words for the user (a report of a write lost).
+QString DescribeRecord(const QJsonObject &ARecord);
+
 // The file beside the database that holds the writes kept when the
 // program ended (Data/PendingWrites.json for Data/Data.dll).
 QString JournalFile(const QString &ADbFile);

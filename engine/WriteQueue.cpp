@@ -110,7 +110,7 @@ TWriteResult TWriteQueue::Write(const TWrite &AWrite, const QJsonObject &ARecord
     } catch (const ESqliteException &e) {
         if (!IsPassingFailure(e.Code())) {
             if (OnError)
-                OnError(e.Message());
+                OnError(cMsgWriteDropped.arg(DescribeRecord(ARecord), e.Message()));
             return TWriteResult::Failed;
         }
         FKept.append({AWrite, ARecord});
@@ -170,9 +170,10 @@ bool TWriteQueue::Flush()
                 SyncJournal();
                 return false;
             }
-            // A write the database refuses for good cannot block the rest.
+            // A write the database refuses for good cannot block the rest;
+            // what is lost is named.
             if (OnError)
-                OnError(e.Message());
+                OnError(cMsgWriteDropped.arg(DescribeRecord(FKept.first().Record), e.Message()));
         }
         FKept.removeFirst();
     }

@@ -106,6 +106,10 @@ inline const QString cMsgWritesLanded =
 // The words by which that box is known.
 inline const QString cMsgWritesKeptAbout = QStringLiteral("数据库暂时无法写入");
 
+// A write the database refused for good: what was lost, and why.
+inline const QString cMsgWriteDropped =
+    QStringLiteral("这项记录无法写入数据库，已放弃：%1\r\r(详细信息: %2)");
+
 // Shown when the kept writes cannot be put in their file either.
 inline const QString cMsgJournalFailed =
     QStringLiteral("尚未写入数据库的运行日志和计划状态也无法保存到文件中，程序结束前请让数据库恢复"

@@ -2,6 +2,7 @@
 // encrypted file in a temporary program folder.
 #include "core/DataStore.h"
 #include "engine/Journal.h"
+#include "engine/WriteQueue.h"
 #include "platform/Exceptions.h"
 #include "tests/TestSupport.h"
 #include "tools/DatabaseBuilder.h"
@@ -453,6 +454,73 @@ private slots:
         if (writable)
             QCOMPARE(QStringList({after[0].StartTime, after[0].PlayedFor, after[0].Late}),
                      QStringList({proof.StartTime, proof.PlayedFor, proof.Late}));
+    }
+
+    // A file of an earlier layout put in place while writes wait: the
+    // layout is looked at again before they are written (the proof columns,
+    // the index and the make-up table given to it), so none is lost; a file
+    // that cannot take one at all drops it with a report naming it.
+    void layoutSwappedWithKeptWrites_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("earlier layout") << "earlier";
+        QTest::newRow("no log table") << "nolog";
+    }
+    void layoutSwappedWithKeptWrites()
+    {
+        QFETCH(QString, layout);
+        TProgramFolder folder;
+        TDataStore store(folder.Context());
+        QStringList reports;
+        TWriteQueue writes;
+        writes.Database = &store.Database;
+        writes.OnError = [&](const QString &AMsg) { reports << AMsg; };
+        // Learnt of the current file first.
+        QVERIFY(store.Workdays.GetWorkdayList().isEmpty());
+        QVERIFY(store.Log.ShowLog(false, QString()).isEmpty());
+
+        auto other = std::make_unique<TSqliteDatabase>(folder.DbFile(), cDefaultDbKey.toUtf8());
+        other->ExecSQL(TSql().Add("begin immediate"));
+        const TPlayProof proof{"2017-05-01 08:00:00.010", "00:00:03", "否"};
+        for (const char *name : {"p", "q"}) {
+            const TPlan plan = SamplePlan(QString::fromLatin1(name));
+            const auto write = [&store, plan, proof](int ABusyMs) {
+                store.Log.WriteLog("2017-05-01 08:00:03", plan, cStatusDone, ABusyMs, proof);
+            };
+            QCOMPARE(
+                writes.Write(write, LogRecord("2017-05-01 08:00:03", plan, cStatusDone, proof)),
+                TWriteResult::Kept);
+        }
+
+        QString schema = SchemaText();
+        schema.remove(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*StartTime\\s+TEXT,"
+                                         "\\s*PlayedFor\\s+TEXT,\\s*Late\\s+TEXT"));
+        schema.remove(QRegularExpression("CREATE INDEX[^;]*;"));
+        schema.remove(QRegularExpression("CREATE TABLE IF NOT EXISTS tb_Workday[^;]*;"));
+        if (layout == "nolog")
+            schema.remove(QRegularExpression("CREATE TABLE tb_Log[^;]*;"));
+        QVERIFY(!schema.contains("PlayedFor") && !schema.contains("tb_Workday"));
+        const QString older = folder.DataPath() + "/Older.dll";
+        QCOMPARE(BuildDatabase(older, schema, cDefaultDbKey.toUtf8()), TBuildResult::Created);
+        QVERIFY(QFile::remove(folder.DbFile()));
+        QVERIFY(QFile::rename(older, folder.DbFile()));
+        other.reset();
+
+        QVERIFY2(writes.Flush(), qPrintable(reports.join("|")));
+        if (layout == "nolog") {
+            QCOMPARE(reports.filter("已放弃").size(), 2);
+            QVERIFY2(reports.filter("已放弃")[0].contains(
+                         "运行日志 2017-05-01 08:00:03 每天定时播放【p】成功完成"),
+                     qPrintable(reports.join('|')));
+            return;
+        }
+        QCOMPARE(reports.filter("已放弃"), QStringList());
+        const QList<TLogEntry> log = store.Log.ShowLog(false, QString());
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].StartTime, proof.StartTime);
+        QVERIFY(store.Workdays.AddWorkday({"", cStatusEnabled, "补班", "2017-09-30", "周一"}));
+        QVERIFY(store.Database.Exists(TSql().Add(
+            "select name from sqlite_master where type='index' and name='ix_Log_CreateTime'")));
     }
 
     // The connection is held: a file replaced on disk (a backup put back) is
