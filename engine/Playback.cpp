@@ -15,6 +15,10 @@
 
 namespace {
 const QString cTimeZeroText = QStringLiteral("00:00:00");
+// How long after its music's length a plan is ended when the audio side has
+// not said that the music ran out (2 % of the length is added for clocks
+// that run apart).
+constexpr qint64 cEndMarginMs = 1500;
 // The longest a check of the playing list runs before it lets events in.
 constexpr qint64 cCheckSliceMs = 20;
 // A few failures end in the tick that found them, however slow each was.
@@ -148,6 +152,8 @@ bool TPlayback::StartHead()
         // Proof of play: the music has been handed to the device now.
         const TClock &clock = FSchedule->Clock();
         FStartedMs = clock.EpochMs();
+        FPausedMs = 0;
+        FPausedAtMs = 0;
         const QTime due = TryStrToTime(FVSTPlaying->GetCell(PlanCell::BeginTime, head));
         FDueMs = due.isValid() ? QDateTime(QDateTime::fromMSecsSinceEpoch(FStartedMs).date(), due)
                                      .toMSecsSinceEpoch()
@@ -196,6 +202,9 @@ void TPlayback::PlayMusic(const QString &AMusicUrl)
     FPlayer.SetFileName(AMusicUrl);
     if (FPlayer.IsOpen() && FPlayer.Mode() == TAudioPlayer::TMode::Paused) {
         FPlayer.Resume();
+        if (FPausedAtMs > 0)
+            FPausedMs += FSchedule->Clock().EpochMs() - FPausedAtMs;
+        FPausedAtMs = 0;
         FPlayer.Play();
     } else {
         FPlayer.Open();
@@ -219,6 +228,8 @@ bool TPlayback::Listen(const QString &AMusicUrl)
 
 void TPlayback::PauseMusic()
 {
+    if (FPausedAtMs == 0 && FStartedMs > 0)
+        FPausedAtMs = FSchedule->Clock().EpochMs();
     tmrMusicPlayTime->stop();
     FPlayer.Pause();
     SetButtons(true, false, false);
@@ -257,12 +268,25 @@ void TPlayback::tmrMusicPlayTimeTimer()
             endTime = QTime();
         }
     }
-    const bool finished = FRemainingTime == cTimeZeroText ||
-                          (endTime.isValid() && FSchedule->Clock().Now().time() >= endTime);
+    // The plan ends when the audio side says its music has run out
+    // (MusicRanOut), which a countdown of whole seconds cannot tell: it would
+    // cut the last part of music just under a whole second long, and a
+    // real sound card plays what it was given after that. Should the word
+    // never come, the plan still ends well after the music's length, counted
+    // from its start on the clock, less the time it was paused.
+    bool musicOver = FRemainingTime == cTimeZeroText;
+    if (FinishOnMusicEnd && row >= 0 && FStartedMs > 0) {
+        const qint64 played = FSchedule->Clock().EpochMs() - FStartedMs - FPausedMs;
+        const qint64 length = FPlayer.Length();
+        musicOver = played >= length + cEndMarginMs + length / 50;
+    }
+    const bool finished =
+        musicOver || (endTime.isValid() && FSchedule->Clock().Now().time() >= endTime);
     if (!finished && row >= 0 && endTime.isValid())
         FadeBeforeEnd(endTime);
     if (!finished) {
-        FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
+        if (FRemainingTime != cTimeZeroText)
+            FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
         emit DisplayChanged();
         return;
     }

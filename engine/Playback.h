@@ -162,6 +162,9 @@ private:
     // When the head's music started, and the second it was due; 0 while no
     // plan's music has started.
     qint64 FStartedMs = 0;
+    // How long the playing plan has been paused, and since when it is.
+    qint64 FPausedMs = 0;
+    qint64 FPausedAtMs = 0;
     qint64 FDueMs = 0;
 };
 

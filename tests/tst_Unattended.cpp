@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QtEndian>
+#include <cmath>
 
 #include <map>
 
@@ -378,7 +380,12 @@ private slots:
         const QDateTime later = due.addSecs(20);
         if (later.addSecs(60).date() != due.date())
             QSKIP("too close to midnight");
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers slow every step some tenfold: a tenth of the plans.
+        const int count = 1000;
+#else
         const int count = 10000;
+#endif
         Store().Database.Transaction([&] {
             for (int i = 0; i < count; ++i)
                 Store().Plans.InsertPlan(
@@ -419,6 +426,70 @@ private slots:
                      QStringLiteral("（另有较早的 %1 条，见“显示详细信息”）").arg(count - 3)),
                  qPrintable(boxes[0]->text().right(200)));
         QVERIFY(boxes[0]->isVisible());
+    }
+
+    // Music just under a whole second long, played on an output that takes
+    // its samples no faster than real time (SDL's disk driver held to 12 ms
+    // for each 11.6 ms buffer): the plan ends when the music has been
+    // played, none of it cut, and is logged 成功完成.
+    void musicPlayedToItsEnd_data()
+    {
+        QTest::addColumn<int>("ms");
+        for (const int ms : {1920, 2950, 2990, 3960})
+            QTest::newRow(qPrintable(QStringLiteral("%1 ms").arg(ms))) << ms;
+    }
+    void musicPlayedToItsEnd()
+    {
+        QFETCH(int, ms);
+        TProgramFolder folder;
+        TDiskAudio audio;
+        const TEnvVar paced("SDL_DISKAUDIODELAY", "12");
+        // A 440 Hz tone of exactly ms milliseconds, mono, 44.1 kHz.
+        const int frames = ms * 44100 / 1000;
+        QByteArray pcm(frames * 2, Qt::Uninitialized);
+        for (int i = 0; i < frames; ++i)
+            qToLittleEndian<qint16>(qint16(12000 * std::sin(2 * M_PI * 440 * i / 44100.0)),
+                                    pcm.data() + 2 * i);
+        const QString raw = folder.Path() + "/tone.raw";
+        const QString music = folder.Path() + "/铃 声.mp3";
+        QFile rawFile(raw);
+        QVERIFY(rawFile.open(QIODevice::WriteOnly) && rawFile.write(pcm) == pcm.size());
+        rawFile.close();
+        QCOMPARE(
+            QProcess::execute("lame", {"--quiet", "-r", "-s", "44.1", "-m", "m", "--bitwidth", "16",
+                                       "--signed", "--little-endian", "-b", "128", raw, music}),
+            0);
+        const QDateTime due = QDateTime::currentDateTime().addSecs(4);
+        if (due.addSecs(60).date() != due.date())
+            QSKIP("too close to midnight");
+        QVERIFY(Store().Plans.AddPlan(
+            TPlan{"", cPlanTypeOnce, "", "下课", DateToStr(due.date()), TimeToStr(due.time()),
+                  TimeToStr(due.addSecs(60).time()), music, cNoLimit, cNoLimit}));
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Store().Log.ShowLog(false, "").size() == 1, 20000);
+        QCOMPARE(Store().Log.ShowLog(false, "")[0].Status, cStatusDone);
+        // What the sound card was given after the plan ended is silence:
+        // let the device run on a little, then close it.
+        QTest::qWait(300);
+        frm.Playback()->Player().Close();
+        QFile out(audio.Default());
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray played = out.readAll();
+        // From the first to the last loud frame (stereo, 16 bits): the
+        // whole tone, whose edges decoding blurs by a millisecond or so; a
+        // cut of 40 ms or more would show.
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i + 4 <= played.size(); i += 4)
+            if (std::abs(qFromLittleEndian<qint16>(played.constData() + i)) > 6000) {
+                if (first < 0)
+                    first = i / 4;
+                last = i / 4;
+            }
+        QVERIFY(first >= 0);
+        const qint64 heard = (last - first + 1) * 1000 / 44100;
+        QVERIFY2(heard >= ms - 5,
+                 qPrintable(QStringLiteral("%1 ms heard of %2").arg(heard).arg(ms)));
     }
 
     // A database that cannot be opened at start: its error waits for the
