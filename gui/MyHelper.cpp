@@ -1,10 +1,12 @@
 #include "gui/MyHelper.h"
 
+#include "core/ImportRules.h"
 #include "gui/AppInfo.h"
 #include "platform/Exceptions.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -293,6 +295,11 @@ void FillMinutes(QComboBox *ACombo)
 void FillSeconds(QComboBox *ACombo)
 {
     FillMinutes(ACombo);
+}
+
+void SetRecordDateRange(QDateEdit *AEdit)
+{
+    AEdit->setDateRange(QDate(cFirstYear, 1, 1), QDate(cLastYear, 12, 31));
 }
 
 void SelectComboText(QComboBox *ACombo, const QString &AText)

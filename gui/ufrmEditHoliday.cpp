@@ -3,6 +3,7 @@
 
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
+#include "core/ImportRules.h"
 #include "core/PlanRecords.h"
 #include "engine/Schedule.h"
 #include "gui/MyHelper.h"
@@ -23,6 +24,8 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
     // The font first: controls with a style sheet take it only when made.
     SetWindowFont(this);
     ui->setupUi(this);
+    SetRecordDateRange(ui->deBeginDate);
+    SetRecordDateRange(ui->deEndDate);
     FitToText({ui->lbl1, ui->lbl2, ui->lbl3});
     SetMessageFont(ui->lblMsg);
 
@@ -60,6 +63,10 @@ bool TfrmEditHoliday::GetContent()
     }
     if (ui->deEndDate->date() < ui->deBeginDate->date()) {
         ui->lblMsg->setText(cMsgHolidayReversed);
+        return false;
+    }
+    if (ui->deBeginDate->date().daysTo(ui->deEndDate->date()) + 1 > cMaxHolidayDays) {
+        ui->lblMsg->setText(cMsgHolidayTooLong);
         return false;
     }
     FBeginDate = DateToStr(ui->deBeginDate->date());

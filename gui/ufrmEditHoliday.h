@@ -14,6 +14,7 @@ class TfrmEditHoliday;
 inline const QString cMsgNoHolidayName = QStringLiteral("提示: 请填写节假日名称！");
 inline const QString cMsgHolidayReversed =
     QStringLiteral("提示: 【结束日期】不能小于【开始日期】！");
+inline const QString cMsgHolidayTooLong = QStringLiteral("提示: 一个节假日最长 366 天！");
 inline const QString cMsgHolidayNameTaken = QStringLiteral("此节假日名称已存在: ");
 inline const QString cMsgHolidayAdded = QStringLiteral("添加成功！");
 inline const QString cMsgHolidayAddFailed = QStringLiteral("添加失败！");

@@ -71,6 +71,8 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     // The font first: controls with a style sheet take it only when made.
     SetWindowFont(this);
     ui->setupUi(this);
+    SetRecordDateRange(ui->deLimitBeginDate);
+    SetRecordDateRange(ui->deLimitEndDate);
     FitToText({ui->lbl5, ui->lbl6, ui->lbl2, ui->lblBeginColon1, ui->lblBeginColon2, ui->lblEndTime,
                ui->lblEndColon1, ui->lblEndColon2, ui->lblPlanLong, ui->chkLimitDate, ui->lbl1});
     SetMessageFont(ui->lblMsg);

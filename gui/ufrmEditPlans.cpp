@@ -116,6 +116,7 @@ TfrmEditOnce::TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QW
     setObjectName(QStringLiteral("frmEditOnce"));
     setWindowTitle(cCaptionOnce);
     kindUi->setupUi(ui->gbTime);
+    SetRecordDateRange(kindUi->deDate);
     FitToText({kindUi->lbl4});
     // A one-time plan has no date range: its limits are always stored as
     // "不限制".

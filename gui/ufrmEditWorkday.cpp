@@ -27,6 +27,7 @@ TfrmEditWorkday::TfrmEditWorkday(TVirtualTreeAdapter *AFVSTWorkday, TScheduler *
     edtWorkdayName = new QLineEdit(this);
     edtWorkdayName->setObjectName(QStringLiteral("edtWorkdayName"));
     deWorkDate = new QDateEdit(this);
+    SetRecordDateRange(deWorkDate);
     deWorkDate->setObjectName(QStringLiteral("deWorkDate"));
     deWorkDate->setDisplayFormat(cFmtDate);
     deWorkDate->setCalendarPopup(true);

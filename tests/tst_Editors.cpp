@@ -811,6 +811,30 @@ private slots:
             << "Tom's day" << 0 << "此节假日名称已存在: Toms day";
         QTest::newRow("one day") << "new" << 0 << "添加成功！";
         QTest::newRow("a week") << "国庆节" << 6 << "添加成功！";
+        // The longest a holiday may be, as for an imported one.
+        QTest::newRow("366 days") << "一年" << 365 << "添加成功！";
+        QTest::newRow("367 days") << "太长" << 366 << "提示: 一个节假日最长 366 天！";
+    }
+
+    // Every date box of the editors keeps to the years of the records, as
+    // the imports do.
+    void dateBoxesKeepTheYears()
+    {
+        TWindow w;
+        const QList<QWidget *> editors{w.Form->EditOnce(), w.Form->EditDay(), w.Form->EditWeek(),
+                                       w.Form->EditMonth(), w.Form->EditHoliday()};
+        int boxes = 0;
+        for (QWidget *editor : editors)
+            for (QDateEdit *box : editor->findChildren<QDateEdit *>()) {
+                QCOMPARE(box->minimumDate(), QDate(1900, 1, 1));
+                QCOMPARE(box->maximumDate(), QDate(2100, 12, 31));
+                box->setDate(QDate(2207, 6, 7));
+                QVERIFY(box->date().year() <= 2100);
+                ++boxes;
+            }
+        // The one-time date, two range dates in each of four plan editors,
+        // two holiday dates.
+        QCOMPARE(boxes, 1 + 4 * 2 + 2);
     }
     // A date typed as it is written lands in its fields, with or without
     // separators and leading zeros; Qt alone skipped a field after one it
