@@ -88,7 +88,7 @@ TImportFile ReadImportFile(const QString &APath)
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("无法打开文件：") + file.errorString()};
-    const QString tooBig = cRuleBigFile.arg(cMaxImportBytes / 1024 / 1024);
+    const QString tooBig = BigFileRule();
     // The size is looked at first; a device or pipe that gives more than
     // the cap is cut off at it all the same.
     if (file.size() > cMaxImportBytes)
@@ -99,6 +99,11 @@ TImportFile ReadImportFile(const QString &APath)
     if (file.error() != QFileDevice::NoError)
         return {{}, QStringLiteral("无法读取文件：") + file.errorString()};
     return read;
+}
+
+QString BigFileRule()
+{
+    return cRuleBigFile.arg(cMaxImportBytes / 1024 / 1024);
 }
 
 QString DateRuleBroken(const QDate &ADate)

@@ -31,6 +31,8 @@ struct TImportFile
     QString Error;
 };
 TImportFile ReadImportFile(const QString &APath);
+// The rule a file over cMaxImportBytes breaks.
+QString BigFileRule();
 
 // A date of the records' years.
 QString DateRuleBroken(const QDate &ADate);

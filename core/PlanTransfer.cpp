@@ -72,7 +72,7 @@ TImportSummary ImportSchedule(TDataStore &AStore, const QByteArray &AText, TImpo
 {
     TImportSummary summary;
     if (AText.size() > cMaxImportBytes) {
-        summary.Error = QStringLiteral("文件大于 %1 MB，不能导入。").arg(cMaxImportBytes >> 20);
+        summary.Error = BigFileRule();
         return summary;
     }
     QJsonParseError parseError{};

@@ -55,7 +55,13 @@ TWriteQueue::THold::~THold()
 void TWriteQueue::Release()
 {
     // Writes kept because the database failed wait for their retry.
-    if (--FHolds > 0 || FKept.isEmpty() || FRetry.isActive())
+    --FHolds;
+    FlushOrRetry();
+}
+
+void TWriteQueue::FlushOrRetry()
+{
+    if (FHolds > 0 || FKept.isEmpty() || FRetry.isActive())
         return;
     if (Flush())
         return;
@@ -70,13 +76,7 @@ void TWriteQueue::Restore(const QList<TWrite> &AWrites, const QList<QJsonObject>
     for (int i = 0; i < AWrites.size(); ++i)
         restored.append({AWrites[i], ARecords.value(i)});
     FKept = restored + FKept;
-    if (FHolds > 0 || FKept.isEmpty() || FRetry.isActive())
-        return;
-    if (Flush())
-        return;
-    FRetry.start();
-    if (OnError)
-        OnError(cMsgWritesKept.arg(FPassingError));
+    FlushOrRetry();
 }
 
 void TWriteQueue::SyncJournal()

@@ -84,6 +84,9 @@ private:
         QJsonObject Record;
     };
     void Release();
+    // Writes the kept writes unless a hold lives or they wait for their
+    // retry; when the database fails, they wait for it and that is said.
+    void FlushOrRetry();
     // Puts the kept writes into the journal, or removes it when none is.
     void SyncJournal();
     // Flush's kept writes in one transaction: 1 when all are in, 0 when the

@@ -339,5 +339,5 @@ QString MusicFileWarning(const QString &AFile)
     QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return FileIsMpegAudio(AFile) ? QString() : cMsgMusicNotMp3;
+    return IsMpegAudio(file) ? QString() : cMsgMusicNotMp3;
 }

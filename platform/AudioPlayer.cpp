@@ -115,7 +115,7 @@ void CheckFile(const QString &APath)
         throw EPlayError(K::Empty, APath, cReasonEmpty);
     // What the decoder would take for music is not always MP3: an AAC file
     // with an .mp3 name plays as a burst of noise.
-    if (!FileIsMpegAudio(APath)) {
+    if (!IsMpegAudio(file)) {
         file.seek(0);
         throw EPlayError(K::NotMusic, APath, cReasonNotMusic,
                          QStringLiteral("no MPEG audio frames; the file starts with %1")

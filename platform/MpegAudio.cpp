@@ -75,9 +75,14 @@ bool HasMpegFrames(const QByteArray &AAudio)
 bool FileIsMpegAudio(const QString &APath)
 {
     QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
+    return file.open(QIODevice::ReadOnly) && IsMpegAudio(file);
+}
+
+bool IsMpegAudio(QIODevice &AFile)
+{
+    if (!AFile.seek(0))
         return false;
-    QByteArray head = file.read(12);
+    const QByteArray head = AFile.read(12);
     qint64 audioStart = 0;
     if (head.startsWith("ID3") && head.size() >= 10) {
         // The tag's size is four bytes of seven bits each; a footer adds ten.
@@ -91,13 +96,13 @@ bool FileIsMpegAudio(const QString &APath)
         qint64 pos = 12;
         bool mpeg = false;
         audioStart = -1;
-        while (audioStart < 0 && file.seek(pos)) {
-            const QByteArray chunk = file.read(8);
+        while (audioStart < 0 && AFile.seek(pos)) {
+            const QByteArray chunk = AFile.read(8);
             if (chunk.size() < 8)
                 return false;
             const qint64 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
             if (chunk.startsWith("fmt ")) {
-                const QByteArray format = file.read(2);
+                const QByteArray format = AFile.read(2);
                 mpeg = format.size() == 2 &&
                        (qFromLittleEndian<quint16>(format.constData()) == 0x0050 ||
                         qFromLittleEndian<quint16>(format.constData()) == 0x0055);
@@ -109,7 +114,7 @@ bool FileIsMpegAudio(const QString &APath)
             pos += 8 + size + (size & 1);
         }
     }
-    if (!file.seek(audioStart))
+    if (!AFile.seek(audioStart))
         return false;
-    return HasMpegFrames(file.read(cSearchBytes + 4096));
+    return HasMpegFrames(AFile.read(cSearchBytes + 4096));
 }

@@ -32,14 +32,18 @@ struct TProgram
         QFile::copy(QStringLiteral(TPM_TEST_DATA_DIR) + '/' + AFile, target);
         return target;
     }
-    // A one-time plan due ASeconds from now, ending a minute later.
-    void AddPlan(const QString &AName, int ASeconds, const QString &AMusic) const
+    // A plan (one-time unless AType says otherwise) due ASeconds from now,
+    // ending a minute later; its due second.
+    QDateTime AddPlan(const QString &AName, int ASeconds, const QString &AMusic,
+                      const QString &AType = cPlanTypeOnce) const
     {
         const QDateTime due = QDateTime::currentDateTime().addSecs(ASeconds);
         const QDateTime end = due.addSecs(60);
-        Store().Plans.AddPlan(TPlan{"", cPlanTypeOnce, "", AName, due.date().toString("yyyy-MM-dd"),
-                                    due.time().toString("HH:mm:ss"),
+        const QString playDate =
+            AType == cPlanTypeOnce ? due.date().toString("yyyy-MM-dd") : cPlayDateDaily;
+        Store().Plans.AddPlan(TPlan{"", AType, "", AName, playDate, due.time().toString("HH:mm:ss"),
                                     end.time().toString("HH:mm:ss"), AMusic, cNoLimit, cNoLimit});
+        return due;
     }
     void Start(QProcess &AProcess) const
     {
@@ -168,11 +172,8 @@ private slots:
         if (NearMidnight())
             QSKIP("too close to midnight");
         TProgram p;
-        const QDateTime due = QDateTime::currentDateTime().addSecs(3);
-        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "课间", "每天",
-                                    due.time().toString("HH:mm:ss"),
-                                    due.addSecs(60).time().toString("HH:mm:ss"),
-                                    p.Music("tone_3s.mp3", "long.mp3"), cNoLimit, cNoLimit});
+        const QDateTime due =
+            p.AddPlan("课间", 3, p.Music("tone_3s.mp3", "long.mp3"), cPlanTypeDay);
         QProcess program;
         p.Start(program);
         QVERIFY(program.waitForStarted(5000));
@@ -201,11 +202,8 @@ private slots:
         if (NearMidnight())
             QSKIP("too close to midnight");
         TProgram p;
-        const QDateTime due = QDateTime::currentDateTime().addSecs(3);
-        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "课间", "每天",
-                                    due.time().toString("HH:mm:ss"),
-                                    due.addSecs(60).time().toString("HH:mm:ss"),
-                                    p.Music("tone_0_5s.mp3", "bell.mp3"), cNoLimit, cNoLimit});
+        const QDateTime due =
+            p.AddPlan("课间", 3, p.Music("tone_0_5s.mp3", "bell.mp3"), cPlanTypeDay);
         const QString journal = p.Folder.DataPath() + "/PendingWrites.json";
         QProcess program;
         p.Start(program);
@@ -245,11 +243,8 @@ private slots:
         if (NearMidnight())
             QSKIP("too close to midnight");
         TProgram p;
-        const QDateTime due = QDateTime::currentDateTime().addSecs(3);
-        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "课间", "每天",
-                                    due.time().toString("HH:mm:ss"),
-                                    due.addSecs(60).time().toString("HH:mm:ss"),
-                                    p.Music("tone_3s.mp3", "long.mp3"), cNoLimit, cNoLimit});
+        const QDateTime due =
+            p.AddPlan("课间", 3, p.Music("tone_3s.mp3", "long.mp3"), cPlanTypeDay);
         QProcess program;
         p.Start(program);
         QVERIFY(program.waitForStarted(5000));
