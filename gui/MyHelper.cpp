@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -295,11 +294,6 @@ void FillMinutes(QComboBox *ACombo)
 void FillSeconds(QComboBox *ACombo)
 {
     FillMinutes(ACombo);
-}
-
-void SetRecordDateRange(QDateEdit *AEdit)
-{
-    AEdit->setDateRange(QDate(cFirstYear, 1, 1), QDate(cLastYear, 12, 31));
 }
 
 void SelectComboText(QComboBox *ACombo, const QString &AText)

@@ -5,7 +5,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QWidget;
 
 inline const QString cCaptionInfo = QStringLiteral("完成");
@@ -76,9 +75,6 @@ void FillSeconds(QComboBox *ACombo);
 // Selects the first item equal to AText; nothing changes when none is. The
 // list's change signals do not fire.
 void SelectComboText(QComboBox *ACombo, const QString &AText);
-// Holds a date box to the years the records keep (1900-2100), the same
-// rule the imports are held to.
-void SetRecordDateRange(QDateEdit *AEdit);
 
 // Asks for a file with Qt's file dialog, in AFolder (the home folder when
 // empty), which then becomes the chosen file's folder. ASaveAs, when given,

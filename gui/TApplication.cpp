@@ -1,7 +1,6 @@
 #include "gui/TApplication.h"
 
 #include "gui/AppInfo.h"
-#include "gui/DateTimeTyping.h"
 #include "gui/MyHelper.h"
 #include "platform/Exceptions.h"
 
@@ -23,7 +22,6 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     QPalette palette = style()->standardPalette();
     setPalette(palette);
     LoadQtTranslations();
-    installEventFilter(new TDateTimeTyping(this));
 }
 
 void TApplication::LoadQtTranslations()

@@ -3,13 +3,13 @@
 #include "core/DataStore.h"
 #include "core/DayPreview.h"
 #include "core/FormatHelper.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/GridView.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmEditMaster.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,10 +41,9 @@ TfrmDayPreview::TfrmDayPreview(TDataStore &AStore, const TClock &AClock, QWidget
     setObjectName(QStringLiteral("frmDayPreview"));
     setWindowTitle(cCaptionDayPreview);
     SetWindowFont(this);
-    dePreviewDate = new QDateEdit(this);
+    dePreviewDate = new TDateEntry(this);
     dePreviewDate->setObjectName(QStringLiteral("dePreviewDate"));
-    dePreviewDate->setDisplayFormat(cFmtDate);
-    dePreviewDate->setCalendarPopup(true);
+    dePreviewDate->setFixedWidth(130);
     dePreviewDate->setDate(FClock.Now().date());
     lblDayNote = new QLabel(this);
     lblDayNote->setObjectName(QStringLiteral("lblDayNote"));
@@ -77,7 +76,7 @@ TfrmDayPreview::TfrmDayPreview(TDataStore &AStore, const TClock &AClock, QWidget
     layout->addWidget(vstPreview, 1);
     resize(1100, 520);
 
-    connect(dePreviewDate, &QDateEdit::dateChanged, this,
+    connect(dePreviewDate, &TDateEntry::ValueChanged, this,
             [this] { RunGuarded([this] { ShowPreview(); }); });
 }
 
@@ -94,6 +93,9 @@ void TfrmDayPreview::showEvent(QShowEvent *AEvent)
 
 void TfrmDayPreview::ShowPreview()
 {
+    // A date still being typed, or refused at the box, leaves the day shown.
+    if (!dePreviewDate->date().isValid())
+        return;
     QList<TPlan> plans;
     for (const QString &type : {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth})
         plans << FStore.Plans.GetPlanList(type);

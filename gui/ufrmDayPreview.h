@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QDateEdit;
+class TDateEntry;
 class QLabel;
 class TGridView;
 class TVirtualTreeAdapter;
@@ -29,7 +29,7 @@ protected:
 private:
     TDataStore &FStore;
     const TClock &FClock;
-    QDateEdit *dePreviewDate;
+    TDateEntry *dePreviewDate;
     QLabel *lblDayNote;
     TGridView *vstPreview;
     TVirtualTreeAdapter *FVSTPreview;

@@ -6,11 +6,11 @@
 #include "core/ImportRules.h"
 #include "core/PlanRecords.h"
 #include "engine/Schedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmEditMaster.h"
 #include "platform/Clock.h"
 
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +24,6 @@ TfrmEditHoliday::TfrmEditHoliday(TVirtualTreeAdapter *AFVSTHoliday, TScheduler *
     // The font first: controls with a style sheet take it only when made.
     SetWindowFont(this);
     ui->setupUi(this);
-    SetRecordDateRange(ui->deBeginDate);
-    SetRecordDateRange(ui->deEndDate);
     FitToText({ui->lbl1, ui->lbl2, ui->lbl3});
     SetMessageFont(ui->lblMsg);
 
@@ -59,6 +57,10 @@ bool TfrmEditHoliday::GetContent()
     if (FHolidayName.isEmpty()) {
         ui->lblMsg->setText(cMsgNoHolidayName);
         ui->edtHolidayName->setFocus();
+        return false;
+    }
+    if (const QString problem = CheckEntries(this); !problem.isEmpty()) {
+        ui->lblMsg->setText(cMsgCleared + problem);
         return false;
     }
     if (ui->deEndDate->date() < ui->deBeginDate->date()) {

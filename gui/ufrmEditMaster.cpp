@@ -5,6 +5,7 @@
 #include "core/FormatHelper.h"
 #include "core/StringHelper.h"
 #include "engine/Schedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,8 +71,6 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     // The font first: controls with a style sheet take it only when made.
     SetWindowFont(this);
     ui->setupUi(this);
-    SetRecordDateRange(ui->deLimitBeginDate);
-    SetRecordDateRange(ui->deLimitEndDate);
     FitToText({ui->lbl5, ui->lbl6, ui->lbl2, ui->lblBeginColon1, ui->lblBeginColon2, ui->lblEndTime,
                ui->lblEndColon1, ui->lblEndColon2, ui->lblPlanLong, ui->chkLimitDate, ui->lbl1});
     SetMessageFont(ui->lblMsg);
@@ -263,6 +261,10 @@ bool TfrmEditMaster::GetContentMaster()
     QTime begin, end;
     if (!ReadTimes(begin, end)) {
         ui->lblMsg->setText(cMsgEndNotAfterBegin);
+        return false;
+    }
+    if (const QString problem = CheckEntries(this); !problem.isEmpty()) {
+        ui->lblMsg->setText(cMsgCleared + problem);
         return false;
     }
     if (ui->chkLimitDate->isChecked()) {

@@ -9,13 +9,13 @@
 #include "core/FormatHelper.h"
 #include "core/StringHelper.h"
 #include "engine/Schedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,7 +116,6 @@ TfrmEditOnce::TfrmEditOnce(TVirtualTreeAdapter *AFVST, TScheduler *ASchedule, QW
     setObjectName(QStringLiteral("frmEditOnce"));
     setWindowTitle(cCaptionOnce);
     kindUi->setupUi(ui->gbTime);
-    SetRecordDateRange(kindUi->deDate);
     FitToText({kindUi->lbl4});
     // A one-time plan has no date range: its limits are always stored as
     // "不限制".

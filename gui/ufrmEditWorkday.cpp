@@ -4,13 +4,13 @@
 #include "core/FormatHelper.h"
 #include "core/PlanRecords.h"
 #include "engine/Schedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/MyHelper.h"
 #include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditMaster.h"
 #include "platform/Clock.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +26,8 @@ TfrmEditWorkday::TfrmEditWorkday(TVirtualTreeAdapter *AFVSTWorkday, TScheduler *
     SetWindowFont(this);
     edtWorkdayName = new QLineEdit(this);
     edtWorkdayName->setObjectName(QStringLiteral("edtWorkdayName"));
-    deWorkDate = new QDateEdit(this);
-    SetRecordDateRange(deWorkDate);
+    deWorkDate = new TDateEntry(this);
     deWorkDate->setObjectName(QStringLiteral("deWorkDate"));
-    deWorkDate->setDisplayFormat(cFmtDate);
-    deWorkDate->setCalendarPopup(true);
     deWorkDate->setDate(FSchedule->Clock().Now().date());
     cbbFollowWeekday = new QComboBox(this);
     cbbFollowWeekday->setObjectName(QStringLiteral("cbbFollowWeekday"));
@@ -92,6 +89,10 @@ void TfrmEditWorkday::btnOkClick()
     if (name.isEmpty()) {
         lblMsg->setText(cMsgNoWorkdayName);
         edtWorkdayName->setFocus();
+        return;
+    }
+    if (const QString problem = CheckEntries(this); !problem.isEmpty()) {
+        lblMsg->setText(cMsgCleared + problem);
         return;
     }
     TWorkday workday{FID, cStatusEnabled, name, DateToStr(deWorkDate->date()),

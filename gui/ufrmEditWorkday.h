@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class TDateEntry;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,7 +34,7 @@ protected:
 
 private:
     QLineEdit *edtWorkdayName;
-    QDateEdit *deWorkDate;
+    TDateEntry *deWorkDate;
     QComboBox *cbbFollowWeekday;
     QLabel *lblMsg;
     QPushButton *btnOk;

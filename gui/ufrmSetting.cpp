@@ -6,6 +6,7 @@
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
 #include "gui/AppInfo.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/MyHelper.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimeEdit>
 
 namespace {
 const QString cSettingMsgPrefix = QStringLiteral("提示: ");
@@ -121,6 +121,12 @@ void TfrmSetting::LoadOutputs()
 
 void TfrmSetting::btnSaveClick()
 {
+    // A time the box refused is not saved, and nothing else is either: the
+    // user sees the whole window as it will be kept.
+    if (const QString problem = CheckEntries(this); !problem.isEmpty()) {
+        ui->lblMsg->setText(cSettingMsgPrefix + problem);
+        return;
+    }
     FDir = FContext.Executable;
     FKey = cRunKey;
     FName = cRunValueName;

@@ -8,7 +8,7 @@
 #include <memory>
 
 class QCheckBox;
-class QTimeEdit;
+class TTimeEntry;
 
 namespace Ui {
 class TfrmSetting;
@@ -58,7 +58,7 @@ private:
     TAppContext FContext;
     // The three slots of each kind, in the order of the keys.
     std::array<QCheckBox *, 3> chkShutdown{};
-    std::array<QTimeEdit *, 3> tpShutdown{};
+    std::array<TTimeEntry *, 3> tpShutdown{};
     std::array<QCheckBox *, 3> chkRestart{};
-    std::array<QTimeEdit *, 3> tpRestart{};
+    std::array<TTimeEntry *, 3> tpRestart{};
 };

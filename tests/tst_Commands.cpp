@@ -16,9 +16,9 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
+#include "gui/DateTimeEntry.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -424,7 +424,7 @@ private slots:
         w.Command("pmWorkday", "添加");
         QCOMPARE(editor->windowTitle(), QStringLiteral("添加: 调休上班日"));
         auto *name = Control<QLineEdit>(editor, "edtWorkdayName");
-        auto *date = Control<QDateEdit>(editor, "deWorkDate");
+        auto *date = Control<TDateEntry>(editor, "deWorkDate");
         auto *follows = Control<QComboBox>(editor, "cbbFollowWeekday");
         auto *message = Control<QLabel>(editor, "lblMsg");
         auto *ok = Control<QPushButton>(editor, "btnOk");
@@ -548,7 +548,7 @@ private slots:
         auto *preview = Control<QDialog>(w.Form.get(), "frmDayPreview");
         QVERIFY(preview->isVisible());
         QCOMPARE(preview->windowTitle(), QStringLiteral("某天的播放安排"));
-        auto *date = Control<QDateEdit>(preview, "dePreviewDate");
+        auto *date = Control<TDateEntry>(preview, "dePreviewDate");
         const TGridModel *grid = Control<TGridView>(preview, "vstPreview")->Model();
         const auto lines = [&] {
             QStringList s;

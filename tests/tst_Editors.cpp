@@ -13,10 +13,10 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
+#include "gui/DateTimeEntry.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -251,8 +251,8 @@ private slots:
             Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
         } else {
             Control<QCheckBox>(editor, "chkLimitDate")->setChecked(true);
-            Control<QDateEdit>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 10));
-            Control<QDateEdit>(editor, "deLimitEndDate")
+            Control<TDateEntry>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 10));
+            Control<TDateEntry>(editor, "deLimitEndDate")
                 ->setDate(QDate(2017, 6, 10).addDays(rangeDays == -2 ? -1 : rangeDays));
         }
         QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
@@ -372,8 +372,7 @@ private slots:
             QVERIFY2(at > last, qPrintable(name + " in " + stops.join(',')));
             last = at;
         }
-        for (QDateEdit *date : editor->findChildren<QDateEdit *>()) {
-            QCOMPARE(date->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+        for (TDateEntry *date : editor->findChildren<TDateEntry *>()) {
             QCOMPARE(date->text(), date->date().toString("yyyy-MM-dd"));
         }
         QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
@@ -456,7 +455,7 @@ private slots:
         for (QWidget *box :
              {static_cast<QWidget *>(Control<QLineEdit>(editor, "edtPlanName")),
               static_cast<QWidget *>(Control<QLineEdit>(editor, "edtMusicUrl")),
-              static_cast<QWidget *>(Control<QDateEdit>(editor, "deLimitBeginDate"))})
+              static_cast<QWidget *>(Control<TDateEntry>(editor, "deLimitBeginDate"))})
             QVERIFY(!box->acceptDrops());
         QVERIFY(editor->acceptDrops());
     }
@@ -563,7 +562,7 @@ private slots:
         const char *grid = nullptr;
         if (kind == "once") {
             editor = w.Form->EditOnce();
-            Control<QDateEdit>(w.Form->EditOnce(), "deDate")->setDate(StrToDate(playDate));
+            Control<TDateEntry>(w.Form->EditOnce(), "deDate")->setDate(StrToDate(playDate));
             menu = "pmOnce";
             grid = "vstOnce";
         } else if (kind == "day") {
@@ -620,7 +619,8 @@ private slots:
         QCOMPARE(Control<QComboBox>(editor, "cbbEndMinute")->currentText(), QStringLiteral("45"));
         QCOMPARE(Control<QComboBox>(editor, "cbbEndSecond")->currentText(), QStringLiteral("30"));
         if (kind == "once")
-            QCOMPARE(Control<QDateEdit>(w.Form->EditOnce(), "deDate")->date(), StrToDate(playDate));
+            QCOMPARE(Control<TDateEntry>(w.Form->EditOnce(), "deDate")->date(),
+                     StrToDate(playDate));
         if (kind == "week")
             for (int i = 0; i < 7; ++i)
                 QCOMPARE(WeekdayBoxes(w.Form->EditWeek())[size_t(i)]->isChecked(),
@@ -629,7 +629,7 @@ private slots:
             QCOMPARE(Control<QComboBox>(w.Form->EditMonth(), "cbbDay")->currentText(),
                      playDate.mid(3, playDate.size() - 5));
         QVERIFY(!Control<QCheckBox>(editor, "chkLimitDate")->isChecked());
-        QVERIFY(!Control<QDateEdit>(editor, "deLimitBeginDate")->isEnabled());
+        QVERIFY(!Control<TDateEntry>(editor, "deLimitBeginDate")->isEnabled());
     }
 
     // A change is written with the user's values, keeps type and status,
@@ -646,8 +646,8 @@ private slots:
         TfrmEditWeek *editor = w.Form->EditWeek();
         QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 每周定时播放"));
         QVERIFY(Control<QCheckBox>(editor, "chkLimitDate")->isChecked());
-        QVERIFY(Control<QDateEdit>(editor, "deLimitBeginDate")->isEnabled());
-        QCOMPARE(Control<QDateEdit>(editor, "deLimitEndDate")->date(), QDate(2017, 5, 31));
+        QVERIFY(Control<TDateEntry>(editor, "deLimitBeginDate")->isEnabled());
+        QCOMPARE(Control<TDateEntry>(editor, "deLimitEndDate")->date(), QDate(2017, 5, 31));
         QCOMPARE(Control<QLabel>(editor, "lblPlanLong")->text(),
                  QStringLiteral("持续时长: 01:00:00"));
         Control<QLineEdit>(editor, "edtPlanName")->setText("new 'name'");
@@ -720,10 +720,10 @@ private slots:
         TWindow w;
         TfrmEditOnce *editor = w.Form->EditOnce();
         QVERIFY(!Control<QCheckBox>(editor, "chkLimitDate")->isEnabled());
-        QCOMPARE(Control<QDateEdit>(editor, "deDate")->date(), cToday);
+        QCOMPARE(Control<TDateEntry>(editor, "deDate")->date(), cToday);
         Control<QCheckBox>(editor, "chkLimitDate")->setChecked(true);
-        Control<QDateEdit>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 1));
-        Control<QDateEdit>(editor, "deLimitEndDate")->setDate(QDate(2017, 5, 1));
+        Control<TDateEntry>(editor, "deLimitBeginDate")->setDate(QDate(2017, 6, 1));
+        Control<TDateEntry>(editor, "deLimitEndDate")->setDate(QDate(2017, 5, 1));
         w.Command("pmOnce", "添加");
         Control<QCheckBox>(editor, "chkLimitDate")->setChecked(false);
         Control<QLineEdit>(editor, "edtPlanName")->setText("once");
@@ -825,7 +825,7 @@ private slots:
                                        w.Form->EditMonth(), w.Form->EditHoliday()};
         int boxes = 0;
         for (QWidget *editor : editors)
-            for (QDateEdit *box : editor->findChildren<QDateEdit *>()) {
+            for (TDateEntry *box : editor->findChildren<TDateEntry *>()) {
                 QCOMPARE(box->minimumDate(), QDate(1900, 1, 1));
                 QCOMPARE(box->maximumDate(), QDate(2100, 12, 31));
                 box->setDate(QDate(2207, 6, 7));
@@ -836,33 +836,6 @@ private slots:
         // two holiday dates.
         QCOMPARE(boxes, 1 + 4 * 2 + 2);
     }
-    // A date typed as it is written lands in its fields, with or without
-    // separators and leading zeros; Qt alone skipped a field after one it
-    // had filled ("2027-02-20" gave 2027-12-02).
-    void typedDate_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QDate>("date");
-        QTest::newRow("with separators") << "2027-02-20" << QDate(2027, 2, 20);
-        QTest::newRow("digits only") << "20270220" << QDate(2027, 2, 20);
-        QTest::newRow("short month") << "2027-2-20" << QDate(2027, 2, 20);
-        QTest::newRow("short month and day") << "2027-3-4" << QDate(2027, 3, 4);
-        QTest::newRow("month that cannot grow") << "2027-10-01" << QDate(2027, 10, 1);
-    }
-    void typedDate()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QDate, date);
-        TWindow w;
-        w.Command("pmHoliday", "添加");
-        auto *edit = Control<QDateEdit>(w.Form->EditHoliday(), "deBeginDate");
-        edit->setDate(QDate(2026, 12, 13));
-        edit->setFocus();
-        edit->setSelectedSection(QDateTimeEdit::YearSection);
-        QTest::keyClicks(edit, typed);
-        QCOMPARE(edit->date(), date);
-    }
-
     void holidayEditor()
     {
         QFETCH(QString, name);
@@ -874,8 +847,8 @@ private slots:
         w.Command("pmHoliday", "添加");
         TfrmEditHoliday *editor = w.Form->EditHoliday();
         Control<QLineEdit>(editor, "edtHolidayName")->setText(name);
-        Control<QDateEdit>(editor, "deBeginDate")->setDate(QDate(2017, 10, 1));
-        Control<QDateEdit>(editor, "deEndDate")->setDate(QDate(2017, 10, 1).addDays(days));
+        Control<TDateEntry>(editor, "deBeginDate")->setDate(QDate(2017, 10, 1));
+        Control<TDateEntry>(editor, "deEndDate")->setDate(QDate(2017, 10, 1).addDays(days));
         QTest::mouseClick(Control<QPushButton>(editor, "btnOk"), Qt::LeftButton);
         QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), message);
         auto table = Store().Database.Query(TSql().Add("select * from tb_Holiday order by ID"));
@@ -887,7 +860,7 @@ private slots:
             QCOMPARE(table->FieldAsString("EndDate"),
                      QDate(2017, 10, 1).addDays(days).toString("yyyy-MM-dd"));
             QVERIFY(Control<QLineEdit>(editor, "edtHolidayName")->text().isEmpty());
-            QCOMPARE(Control<QDateEdit>(editor, "deBeginDate")->date(), QDate(2017, 10, 1));
+            QCOMPARE(Control<TDateEntry>(editor, "deBeginDate")->date(), QDate(2017, 10, 1));
             QCOMPARE(w.Form->Adapter("vstHoliday")->RowCount(), 2);
         }
     }
@@ -906,7 +879,7 @@ private slots:
         TfrmEditHoliday *editor = w.Form->EditHoliday();
         QCOMPARE(editor->windowTitle(), QStringLiteral("修改: 排除节假日"));
         QCOMPARE(Control<QLineEdit>(editor, "edtHolidayName")->text(), QStringLiteral("a"));
-        QCOMPARE(Control<QDateEdit>(editor, "deEndDate")->date(), QDate(2017, 1, 2));
+        QCOMPARE(Control<TDateEntry>(editor, "deEndDate")->date(), QDate(2017, 1, 2));
         Control<QLineEdit>(editor, "edtHolidayName")->setText("b");
         w.Boxes.Queue(QMessageBox::Ok);
         QTest::mouseClick(Control<QPushButton>(editor, "btnOk"), Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
+#include "gui/DateTimeEntry.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTimeEdit>
 #include <sys/stat.h>
 
 namespace {
@@ -425,11 +425,11 @@ private slots:
         QVERIFY(!Control<QCheckBox>(&setting, "chkAutorun")->isChecked());
         for (const QString slot : {"1", "2", "3"}) {
             QVERIFY(!Control<QCheckBox>(&setting, "chkShutdown" + slot)->isChecked());
-            auto *shutdownTime = Control<QTimeEdit>(&setting, "tpShutdown" + slot);
+            auto *shutdownTime = Control<TTimeEntry>(&setting, "tpShutdown" + slot);
             QVERIFY(!shutdownTime->isEnabled());
             QCOMPARE(shutdownTime->time(), QTime(0, 0, 0));
             QVERIFY(!Control<QCheckBox>(&setting, "chkRestart" + slot)->isChecked());
-            QVERIFY(!Control<QTimeEdit>(&setting, "tpRestart" + slot)->isEnabled());
+            QVERIFY(!Control<TTimeEntry>(&setting, "tpRestart" + slot)->isEnabled());
         }
         QCOMPARE(setting.size(), QSize(404, 403));
         // Every control has the window's font, the time boxes with their own
@@ -457,7 +457,7 @@ private slots:
         };
         auto *save = Control<QPushButton>(&setting, "btnSave");
         auto *close = Control<QPushButton>(&setting, "btnClose");
-        QCOMPARE(next(Control<QTimeEdit>(&setting, "tpRestart1")), save);
+        QCOMPARE(next(Control<TTimeEntry>(&setting, "tpRestart1")), save);
         QCOMPARE(next(save), close);
         QCOMPARE(next(close), Control<QCheckBox>(&setting, "chkRestart2"));
     }
@@ -482,9 +482,9 @@ private slots:
             setting->show();
             Control<QCheckBox>(setting, "chkAutorun")->setChecked(true);
             Control<QCheckBox>(setting, "chkShutdown2")->setChecked(true);
-            QVERIFY(Control<QTimeEdit>(setting, "tpShutdown2")->isEnabled());
-            Control<QTimeEdit>(setting, "tpShutdown2")->setTime(QTime(7, 30, 0));
-            Control<QTimeEdit>(setting, "tpRestart3")->setTime(QTime(23, 0, 5));
+            QVERIFY(Control<TTimeEntry>(setting, "tpShutdown2")->isEnabled());
+            Control<TTimeEntry>(setting, "tpShutdown2")->setTime(QTime(7, 30, 0));
+            Control<TTimeEntry>(setting, "tpRestart3")->setTime(QTime(23, 0, 5));
             QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
             QCOMPARE(Control<QLabel>(setting, "lblMsg")->text(),
                      QStringLiteral("提示: 07:29:00 设置保存成功！"));
@@ -616,47 +616,6 @@ private slots:
         QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("RestTime3=00:00:00"));
     }
 
-    // A time typed as it is written lands in its fields: Qt alone skipped
-    // the minutes after a full hour, and "07:30:00" shut down at 07:00:30.
-    void typedTime_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QTime>("time");
-        QTest::newRow("as written") << "07:30:00" << QTime(7, 30, 0);
-        QTest::newRow("digits only") << "073000" << QTime(7, 30, 0);
-        QTest::newRow("short hour") << "7:30:00" << QTime(7, 30, 0);
-        QTest::newRow("hour that may grow") << "1:05:09" << QTime(1, 5, 9);
-        QTest::newRow("evening") << "23:59:58" << QTime(23, 59, 58);
-        // '|': a click in the middle of the box, on the minutes; the
-        // separator then moves on to the seconds as Qt has it.
-        QTest::newRow("clicked into the minutes") << "1|:" << QTime(1, 0, 0);
-        QTest::newRow("full hour, then clicked") << "07|:" << QTime(7, 0, 0);
-    }
-    void typedTime()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QTime, time);
-        TProgramFolder folder;
-        TfrmSetting setting(folder.Context(), nullptr);
-        setting.show();
-        Control<QCheckBox>(&setting, "chkShutdown1")->setChecked(true);
-        auto *edit = Control<QTimeEdit>(&setting, "tpShutdown1");
-        edit->setFocus();
-        edit->setSelectedSection(QDateTimeEdit::HourSection);
-        auto *text = edit->findChild<QLineEdit *>();
-        const QStringList parts = typed.split('|');
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
-            QTest::keyClicks(edit, parts[i]);
-        }
-        QCOMPARE(edit->time(), time);
-        QCOMPARE(edit->currentSection(), QDateTimeEdit::SecondSection);
-        QTest::mouseClick(Control<QPushButton>(&setting, "btnSave"), Qt::LeftButton);
-        QCOMPARE(IniReadString("Main", "ShutTime1", "", folder.ConfigFile()),
-                 time.toString("HH:mm:ss"));
-    }
-
     // Where the entry cannot be written: one error box, the box unchecked,
     // and the rest saved.
     void autostartRefused()
@@ -696,12 +655,12 @@ private slots:
         TfrmSetting setting(folder.Context(), nullptr);
         setting.show();
         QVERIFY(Control<QCheckBox>(&setting, "chkShutdown1")->isChecked());
-        QVERIFY(Control<QTimeEdit>(&setting, "tpShutdown1")->isEnabled());
-        QCOMPARE(Control<QTimeEdit>(&setting, "tpRestart2")->time(), QTime(5, 0, 0));
+        QVERIFY(Control<TTimeEntry>(&setting, "tpShutdown1")->isEnabled());
+        QCOMPARE(Control<TTimeEntry>(&setting, "tpRestart2")->time(), QTime(5, 0, 0));
         QTest::mouseClick(Control<QPushButton>(&setting, "btnReset"), Qt::LeftButton);
         QVERIFY(!Control<QCheckBox>(&setting, "chkShutdown1")->isChecked());
-        QVERIFY(!Control<QTimeEdit>(&setting, "tpShutdown1")->isEnabled());
-        QCOMPARE(Control<QTimeEdit>(&setting, "tpShutdown1")->time(), QTime(22, 0, 0));
+        QVERIFY(!Control<TTimeEntry>(&setting, "tpShutdown1")->isEnabled());
+        QCOMPARE(Control<TTimeEntry>(&setting, "tpShutdown1")->time(), QTime(22, 0, 0));
         QTest::mouseClick(Control<QPushButton>(&setting, "btnClose"), Qt::LeftButton);
         QVERIFY(!setting.isVisible());
         QCOMPARE(ReadFile(folder.ConfigFile()), before);
