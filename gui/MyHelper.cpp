@@ -256,6 +256,12 @@ bool AskConfirm(const QString &AMsg)
                    QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool AskConfirmNoDefault(const QString &AMsg)
+{
+    return ShowBox(QMessageBox::Question, cCaptionConfirm, AMsg, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
+}
+
 void ShowPlainMessage(const QString &AMsg)
 {
     if (InUnattendedHandler()) {

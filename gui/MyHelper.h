@@ -17,6 +17,9 @@ void ShowInfo(const QString &AMsg);
 void ShowError(const QString &AMsg);
 // True exactly when the user answers Yes; Yes is the default button.
 bool AskConfirm(const QString &AMsg);
+// The same question where a slip of Enter must not destroy anything: No is
+// the default button.
+bool AskConfirmNoDefault(const QString &AMsg);
 // A plain box with an OK button and no icon (a failed database statement).
 void ShowPlainMessage(const QString &AMsg);
 

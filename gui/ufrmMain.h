@@ -179,6 +179,8 @@ public:
     void ImportCalendarFile();
     // The rows the run log shows, as a CSV file the user names.
     void ExportLogCsv();
+    // "删除全部运行日志" after the user has said yes.
+    void DeleteAllLogAsked();
     // The whole schedule to a file, and a file's schedule merged in: to set
     // up one computer and copy it to the others.
     void ExportScheduleFile();

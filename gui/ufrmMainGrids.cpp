@@ -90,6 +90,14 @@ QMenu *TfrmMain::CreateMenu(const QString &AName, TGridView *AGrid,
         }
     };
     AGrid->OnEditKey = [runCaption](TGridView *) { runCaption(cMniEdit); };
+    // A double-click on a row changes that row (the press made it the
+    // focused one); on empty space Qt reports no double-click. Grids whose
+    // menu has no "修改" (the playing list, the log) do nothing.
+    connect(AGrid, &QAbstractItemView::doubleClicked, this,
+            [runCaption](const QModelIndex &AIndex) {
+                if (AIndex.isValid())
+                    runCaption(cMniEdit);
+            });
     AGrid->OnDeleteKey = [runCaption](TGridView *) { runCaption(cMniDelete); };
     return menu;
 }

@@ -5,6 +5,7 @@
 #include "core/CsvText.h"
 #include "core/PlanRecords.h"
 #include "engine/RunLog.h"
+#include "gui/GridCommands.h"
 #include "gui/GridView.h"
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
@@ -62,9 +63,16 @@ void TfrmMain::mniLogClick(QAction *ASender)
     else if (caption == cMniShowAllLog)
         ShowLog(false);
     else if (caption == cMniDeleteAllLog)
-        FRunLog->DeleteAllLog();
+        DeleteAllLogAsked();
     else if (caption == cMniExportLog)
         ExportLogCsv();
+}
+
+void TfrmMain::DeleteAllLogAsked()
+{
+    // The log is the proof of what played: one slip must not lose it.
+    if (AskConfirmNoDefault(QStringLiteral("即将删除【运行日志】的全部记录，") + cAskDeleteTail))
+        FRunLog->DeleteAllLog();
 }
 
 void TfrmMain::ExportLogCsv()

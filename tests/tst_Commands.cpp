@@ -4,8 +4,10 @@
 #include "core/PlanTransfer.h"
 #include "engine/Playback.h"
 #include "engine/Schedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
+#include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditPlans.h"
 #include "gui/ufrmEditWorkday.h"
 #include "gui/ufrmMain.h"
@@ -16,7 +18,6 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
-#include "gui/DateTimeEntry.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -98,6 +99,15 @@ struct TWindow
         QVERIFY(ARow >= 0 || !AGrid->indexAt(at).isValid());
         QTest::mouseClick(Form->windowHandle(), AButton, {},
                           AGrid->viewport()->mapTo(Form.get(), at));
+    }
+    void DoubleClick(TGridView *AGrid, int ARow)
+    {
+        QPoint at(AGrid->viewport()->width() - 5, AGrid->viewport()->height() - 5);
+        if (ARow >= 0)
+            at.setY(AGrid->visualRect(AGrid->Model()->index(ARow, 0)).center().y());
+        QVERIFY(ARow >= 0 || !AGrid->indexAt(at).isValid());
+        QTest::mouseDClick(Form->windowHandle(), Qt::LeftButton, {},
+                           AGrid->viewport()->mapTo(Form.get(), at));
     }
     void Focus(const char *AGrid, int ARow)
     {
@@ -347,6 +357,103 @@ private slots:
         QCOMPARE(w.Boxes.Seen[0].Title, QStringLiteral("确认"));
         QCOMPARE(w.Count("tb_Plan"), left);
         QCOMPARE(w.Form->Adapter("vstOnce")->RowCount(), left == 1 ? 0 : 1);
+    }
+
+    // "删除全部运行日志" asks first, with No the default: Enter or Esc keeps
+    // the proof of play.
+    void deleteAllLog_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("no") << int(QMessageBox::No) << 2;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 0;
+    }
+    void deleteAllLog()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        TWindow w;
+        for (const char *at : {"2017-05-01 06:30:00", "2017-04-30 06:30:00"})
+            QVERIFY(Store().Log.AddLog(at,
+                                       TPlan{"", cPlanTypeDay, "", "早", "每天", "06:30:00",
+                                             "06:31:00", "/a.mp3", cNoLimit, cNoLimit},
+                                       cStatusDone, {}));
+        w.Show();
+        w.Command("pmLog", "显示全部运行日志");
+        w.Boxes.Queue(QMessageBox::StandardButton(answer));
+        w.Command("pmLog", "删除全部运行日志");
+        QCOMPARE(w.Boxes.Seen.size(), 1);
+        QCOMPARE(w.Boxes.Seen[0].Text,
+                 QStringLiteral("即将删除【运行日志】的全部记录，删除后不能恢复！\n\n"
+                                "选择【是】继续删除，选择【否】取消操作。"));
+        QCOMPARE(w.Boxes.Seen[0].Default, QMessageBox::No);
+        QCOMPARE(w.Count("tb_Log"), left);
+        QCOMPARE(w.Form->Adapter("vstLog")->RowCount(), left);
+    }
+
+    // A double-click on a row of a plan, holiday or make-up grid opens
+    // "修改" for the row under the pointer; on empty space, the playing
+    // list or the log it does nothing.
+    void doubleClickEdits_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("daily plan") << "tbshtDay"
+                                    << "vstDay" << 1 << "b";
+        QTest::newRow("daily plan, first row") << "tbshtDay"
+                                               << "vstDay" << 0 << "a";
+        QTest::newRow("daily, empty space") << "tbshtDay"
+                                            << "vstDay" << -1 << "";
+        QTest::newRow("holiday") << "tbshtHoliday"
+                                 << "vstHoliday" << 1 << "国庆节";
+        QTest::newRow("make-up day") << "tbshtWorkday"
+                                     << "vstWorkday" << 0 << "补班";
+        QTest::newRow("playing list") << ""
+                                      << "vstPlaying" << 0 << "";
+        QTest::newRow("log") << ""
+                             << "vstLog" << 0 << "";
+    }
+    void doubleClickEdits()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(QString, opened);
+        TWindow w;
+        w.Add(cPlanTypeDay, "a", cStatusEnabled, "08:00:00");
+        w.Add(cPlanTypeDay, "b", cStatusEnabled, "09:00:00");
+        Store().Holidays.AddHoliday({"", cStatusEnabled, "元旦", "2017-01-01", "2017-01-01"});
+        Store().Holidays.AddHoliday({"", cStatusEnabled, "国庆节", "2017-10-01", "2017-10-07"});
+        Store().Workdays.AddWorkday({"", cStatusEnabled, "补班", "2017-09-30", "周一"});
+        QVERIFY(Store().Log.AddLog("2017-05-01 06:30:00",
+                                   TPlan{"", cPlanTypeDay, "", "早", "每天", "06:30:00", "06:31:00",
+                                         "/a.mp3", cNoLimit, cNoLimit},
+                                   cStatusDone, {}));
+        w.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Form.get()));
+        w.Form->Schedule()->AddToPlayingList(
+            TPlan{"", cPlanTypeDay, cStatusEnabled, "响铃", "x", "07:00:00", "07:30:00",
+                  QStringLiteral(TPM_TEST_DATA_DIR "/tone_10s.mp3"), cNoLimit, cNoLimit});
+        w.Form->Playback()->tmrCheckPlayingTimer();
+        if (!tab.isEmpty())
+            w.Form->findChild<QTabWidget *>("pgcPlan")->setCurrentWidget(
+                Control<QWidget>(w.Form.get(), tab));
+        TGridView *view = w.Grid(qPrintable(grid));
+        QVERIFY(view->isVisible());
+        w.DoubleClick(view, row);
+        const QList<QWidget *> editors{w.Form->EditDay(), w.Form->EditHoliday(),
+                                       w.Form->EditWorkday()};
+        QStringList open;
+        for (QWidget *editor : editors)
+            if (editor->isVisible())
+                for (QLineEdit *name : editor->findChildren<QLineEdit *>())
+                    if (name->objectName().endsWith("Name"))
+                        open << name->text();
+        QCOMPARE(open, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(w.Boxes.Seen.size(), 0);
+        QCOMPARE(w.Names("vstPlaying"), QStringList{"响铃/正在播放"});
     }
 
     // The bulk status commands touch enabled and disabled plans only.

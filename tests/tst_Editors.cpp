@@ -3,6 +3,7 @@
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
 #include "engine/Schedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmEditHoliday.h"
@@ -13,7 +14,6 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
-#include "gui/DateTimeEntry.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 #include "core/IniHelper.h"
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
+#include "gui/DateTimeEntry.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
 #include "gui/ufrmSetting.h"
@@ -14,7 +15,6 @@
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
-#include "gui/DateTimeEntry.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
