@@ -12,7 +12,9 @@ const QString cDefaultTime = QStringLiteral("00:00:00");
 TPowerSchedule::TPowerSchedule(const TClock &AClock, const QString &AConfigFile, QObject *AParent)
     : QObject(AParent), FClock(AClock), FConfigFile(AConfigFile)
 {
-    RunCommand = [](const QString &ACommand) { RunHidden(ACommand); };
+    RunCommand = [this](const QString &ACommand, std::function<void(const QString &)> ADone) {
+        StartPowerCommand(ACommand, this, std::move(ADone));
+    };
 }
 
 void TPowerSchedule::GetSetting()
@@ -50,9 +52,9 @@ void TPowerSchedule::CheckSecond(const QString &ATime)
     };
     QList<TStep> steps;
     if (due(FShutdown, FShutTime))
-        steps.append({cCmdShutdown, cAskShutdown});
+        steps.append({cCmdShutdown, cAskShutdown, cMsgShutdownFailed});
     if (due(FRestart, FRestTime))
-        steps.append({cCmdRestart, cAskRestart});
+        steps.append({cCmdRestart, cAskRestart, cMsgRestartFailed});
     RunSteps(std::move(steps));
 }
 
@@ -61,14 +63,35 @@ void TPowerSchedule::RunSteps(QList<TStep> ASteps)
     if (ASteps.isEmpty())
         return;
     const TStep step = ASteps.takeFirst();
-    RunCommand(step.Command);
-    if (!AskConfirm) {
-        RunSteps(std::move(ASteps));
-        return;
-    }
-    AskConfirm(step.Question, [this, rest = std::move(ASteps)](bool AYes) mutable {
-        if (!AYes)
-            RunCommand(cCmdAbort);
-        RunSteps(std::move(rest));
+    RunCommand(step.Command, [this, step,
+                              rest = std::move(ASteps)](const QString &AFailure) mutable {
+        // A command the system refused is not offered for cancelling.
+        if (!AFailure.isEmpty()) {
+            Report(step.Failed.arg(AFailure));
+            RunSteps(std::move(rest));
+            return;
+        }
+        if (!AskConfirm) {
+            RunSteps(std::move(rest));
+            return;
+        }
+        AskConfirm(step.Question, [this, rest = std::move(rest)](bool AYes) mutable {
+            if (AYes) {
+                RunSteps(std::move(rest));
+                return;
+            }
+            RunCommand(cCmdAbort, [this, rest = std::move(rest)](const QString &AFailure) mutable {
+                if (!AFailure.isEmpty())
+                    Report(cMsgAbortFailed.arg(AFailure));
+                RunSteps(std::move(rest));
+            });
+        });
     });
+}
+
+void TPowerSchedule::Report(const QString &AText)
+{
+    qWarning("%s", qPrintable(QString(AText).replace(QStringLiteral("\r\r"), QStringLiteral(" "))));
+    if (OnFailure)
+        OnFailure(AText);
 }

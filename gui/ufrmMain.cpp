@@ -267,6 +267,9 @@ void TfrmMain::CreateEngine()
             [this] { RunUnattended([this] { FStartTimer->ShotFired(); }); });
     FPowerSchedule = new TPowerSchedule(FContext.Clock, FContext.ConfigFile(), this);
     FPowerSchedule->AskConfirm = AskConfirmLater;
+    FPowerSchedule->OnFailure = [](const QString &AText) {
+        PostNotice(cNoticeError, cCaptionError, AText);
+    };
     FWrites->JournalFile = JournalFile(FStore->Database.FileName());
     FPlayback->PlayingNote = PlayingNoteFile(FStore->Database.FileName());
     RecoverEarlierRun();

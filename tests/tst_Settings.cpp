@@ -473,8 +473,10 @@ private slots:
             TfrmMain frm(folder.Context(clock));
             frm.show();
             QStringList commands;
-            frm.PowerSchedule()->RunCommand = [&](const QString &ACommand) {
+            frm.PowerSchedule()->RunCommand = [&](const QString &ACommand,
+                                                  std::function<void(const QString &)> ADone) {
                 commands << ACommand;
+                ADone(QString());
             };
             TBoxAnswerer boxes;
             boxes.Queue(QMessageBox::Yes);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QtEndian>
@@ -490,6 +491,48 @@ private slots:
         const qint64 heard = (last - first + 1) * 1000 / 44100;
         QVERIFY2(heard >= ms - 5,
                  qPrintable(QStringLiteral("%1 ms heard of %2").arg(heard).arg(ms)));
+    }
+
+    // The system refuses the timed shutdown (no right to power off): one
+    // box says so and why, no question offers to cancel what never started,
+    // and the window's timers go on beside the box.
+    void refusedShutdown()
+    {
+        QTemporaryDir bin;
+        QFile script(bin.path() + "/shutdown");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1/calls'\n"
+                                    "echo 'Failed to call ScheduleShutdown in logind: Access "
+                                    "denied' >&2\nexit 1\n")
+                         .arg(bin.path())
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", bin.path().toUtf8());
+        const QDateTime due = QDateTime::currentDateTime().addSecs(2);
+        if (due.addSecs(5).date() != due.date())
+            QSKIP("too close to midnight");
+        TProgramFolder folder;
+        folder.WriteConfig(
+            ("[Main]\nShutdown1=-1\nShutTime1=" + TimeToStr(due.time()) + "\n").toUtf8());
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QTRY_COMPARE_WITH_TIMEOUT(OpenNotices().size(), 1, 10000);
+        const QMessageBox *box = OpenNotices()[0];
+        QCOMPARE(box->windowTitle(), QStringLiteral("错误"));
+        QCOMPARE(box->text(),
+                 QStringLiteral("【定时关机】没有执行，电脑不会关闭。\n\n原因：shutdown "
+                                "程序报告失败（退出码 1）：Failed to call "
+                                "ScheduleShutdown in logind: Access denied"));
+        QFile calls(bin.path() + "/calls");
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        QCOMPARE(calls.readAll(), QByteArray("-P +1\n"));
+        const TClockPanel *panel = Control<TClockPanel>(&frm, "pnlTime");
+        const QString clock = panel->text();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->text() != clock, 3000);
+        QCOMPARE(OpenNotices().size(), 1);
     }
 
     // A database that cannot be opened at start: its error waits for the
