@@ -137,10 +137,9 @@ private slots:
         QTest::newRow("cancel refused")
             << both << QStringList{"-c"} << QList<int>{0, 1}
             << QStringList{"ask shutdown", "said " + cMsgAbortFailed.arg(denied), "ask restart"};
-        QTest::newRow("everything refused")
-            << both << QStringList{"-P +1", "-r +1"} << QList<int>{}
-            << QStringList{"said " + cMsgShutdownFailed.arg(denied),
-                           "said " + cMsgRestartFailed.arg(denied)};
+        QTest::newRow("everything refused") << both << QStringList{"-P +1", "-r +1"} << QList<int>{}
+                                            << QStringList{"said " + cMsgShutdownFailed.arg(denied),
+                                                           "said " + cMsgRestartFailed.arg(denied)};
     }
     void refusedCommands()
     {
