@@ -115,8 +115,15 @@ bool TPlayback::Busy() const
 void TPlayback::MusicRanOut()
 {
     const int row = PlayingRow();
-    // Music played without a plan (test listening) just ends.
-    if (row < 0 || !FinishOnMusicEnd)
+    // Music listened to without a plan ends there: its buttons are free at
+    // once.
+    if (row < 0) {
+        if (FPlayer.IsOpen())
+            StopMusic();
+        emit DisplayChanged();
+        return;
+    }
+    if (!FinishOnMusicEnd)
         return;
     try {
         EndPlan(row, cStatusDone);
@@ -249,6 +256,16 @@ void TPlayback::StopMusic()
 void TPlayback::tmrMusicPlayTimeTimer()
 {
     const int row = PlayingRow();
+    // Music listened to without a plan counts down like a plan's; its end
+    // comes through MusicRanOut, or here should that word never come.
+    if (row < 0) {
+        if (FPlayer.Mode() != TAudioPlayer::TMode::Playing)
+            StopMusic();
+        else if (FRemainingTime != cTimeZeroText)
+            FRemainingTime = TimeToStr(StrToTime(FRemainingTime).addMSecs(-1000));
+        emit DisplayChanged();
+        return;
+    }
     if (row >= 0 && FPlayer.DeviceLost()) {
         FailPlan(row, cMsgDeviceLost);
         RecordEnded();
@@ -290,9 +307,6 @@ void TPlayback::tmrMusicPlayTimeTimer()
         emit DisplayChanged();
         return;
     }
-    // Music played without a plan (test listening) just plays on.
-    if (row < 0)
-        return;
     EndPlan(row, cStatusDone);
     // The plan behind it starts now, not at the next check of the list, and
     // before this one is written.

@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -228,6 +229,39 @@ private slots:
         player.Close();
         QVERIFY(MusicHeardIn(chosenOut));
         QVERIFY(!MusicHeardIn(defaultOut));
+    }
+
+    // Listening counts its music down on the side panel as a plan does,
+    // and its buttons are free the moment the music has ended.
+    void listenCountsDown()
+    {
+        TDiskAudio audio;
+        TWindow w;
+        w.Add(cPlanTypeDay, "a");
+        w.Show();
+        auto *remaining = Control<QLabel>(w.Form.get(), "lblRemainingTime");
+        auto *stop = Control<QPushButton>(w.Form.get(), "btnStop");
+        auto *pause = Control<QPushButton>(w.Form.get(), "btnPause");
+        w.Focus("vstDay", 0);
+        QElapsedTimer clock;
+        clock.start();
+        w.Command("pmDay", "试听");
+        QCOMPARE(remaining->text(), QStringLiteral("00:00:03"));
+        QVERIFY(stop->isEnabled() && pause->isEnabled());
+        QStringList shown{remaining->text()};
+        while (stop->isEnabled() && clock.elapsed() < 10000) {
+            QTest::qWait(20);
+            if (shown.last() != remaining->text())
+                shown << remaining->text();
+        }
+        const qint64 ended = clock.elapsed();
+        QCOMPARE(shown, (QStringList{"00:00:03", "00:00:02", "00:00:01", "00:00:00"}));
+        // The disk driver plays a little fast; the end is the music's, not
+        // a timer's later check.
+        QVERIFY2(ended >= 2800 && ended < 3600, qPrintable(QString::number(ended)));
+        QVERIFY(!pause->isEnabled());
+        QCOMPARE(w.Form->Playback()->Player().Mode(), TAudioPlayer::TMode::NotReady);
+        QCOMPARE(w.Count("tb_Log"), 0);
     }
 
     // A command acts on the row the user pointed at with the right click,
