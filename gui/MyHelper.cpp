@@ -4,12 +4,14 @@
 #include "gui/AppInfo.h"
 #include "platform/Exceptions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -376,4 +378,24 @@ QString AskFileName(QWidget *AParent, const QString &ACaption, const QString &AO
     const QString file = dialog.selectedFiles().first();
     AFolder = QFileInfo(file).absolutePath();
     return file;
+}
+
+QString FieldsState(const QWidget *AWindow)
+{
+    QStringList state;
+    for (const QWidget *field : AWindow->findChildren<QWidget *>()) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(field))
+            state << line->text();
+        else if (const auto *list = qobject_cast<const QComboBox *>(field))
+            state << QString::number(list->currentIndex());
+        else if (const auto *box = qobject_cast<const QAbstractButton *>(field);
+                 box && box->isCheckable())
+            state << (box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return state.join(QChar(0));
+}
+
+bool MayDiscard(const QWidget *AWindow, const QString &AShown)
+{
+    return FieldsState(AWindow) == AShown || AskConfirmNoDefault(cAskDiscard);
 }

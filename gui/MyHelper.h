@@ -92,5 +92,14 @@ QString AskFileName(QWidget *AParent, const QString &ACaption, const QString &AO
 // nullptr when it has none that takes the focus.
 QWidget *SetReadingTabOrder(QWidget *AWindow);
 
+// What the user can change in AWindow's fields (boxes, lists, check boxes)
+// as one text, to tell whether anything was changed since it was taken.
+QString FieldsState(const QWidget *AWindow);
+// Whether an editor may be closed by Esc: yes when its fields are as they
+// were shown (AShown), else only when the user says to throw them away.
+bool MayDiscard(const QWidget *AWindow, const QString &AShown);
+inline const QString cAskDiscard = QStringLiteral(
+    "窗口中的内容还没有保存。\r\r选择【是】放弃这些内容并关闭窗口，选择【否】继续编辑。");
+
 // CR LF and CR as line breaks for display.
 QString DisplayText(const QString &AText);

@@ -7,9 +7,29 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+
+namespace {
+
+// Fusion, with drop-down lists that open as a list of a few rows that
+// scrolls: Fusion's own shows every row, and 60 minutes ran off the screen.
+class TProgramStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint AHint, const QStyleOption *AOption, const QWidget *AWidget,
+                  QStyleHintReturn *AReturn) const override
+    {
+        if (AHint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(AHint, AOption, AWidget, AReturn);
+    }
+};
+
+} // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -17,7 +37,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // No display name: Qt would add it to every window and box title, and
     // each title is the window's own.
     setQuitOnLastWindowClosed(true);
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setStyle(new TProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     // One fixed light palette, whatever the desktop's theme.
     QPalette palette = style()->standardPalette();
     setPalette(palette);

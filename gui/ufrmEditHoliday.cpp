@@ -43,11 +43,24 @@ void TfrmEditHoliday::showEvent(QShowEvent *AEvent)
     QDialog::showEvent(AEvent);
     if (QWidget *first = SetReadingTabOrder(this))
         first->setFocus(Qt::TabFocusReason);
+    FShownState = FieldsState(this);
+}
+
+void TfrmEditHoliday::keyPressEvent(QKeyEvent *AEvent)
+{
+    // Esc throws the fields away: not without asking when they were changed
+    // (Cancel and the close box are asked for on purpose).
+    if (AEvent->matches(QKeySequence::Cancel) && !MayDiscard(this, FShownState)) {
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 void TfrmEditHoliday::SetOkCaption(const QString &ACaption)
 {
     ui->btnOk->setText(ACaption);
+    FShownState = FieldsState(this);
 }
 
 bool TfrmEditHoliday::GetContent()
@@ -119,8 +132,12 @@ void TfrmEditHoliday::btnOkClick()
     if (!GetContent())
         return;
     if (ui->btnOk->text() == cBtnAdd) {
-        if (AddHoliday())
+        if (AddHoliday()) {
             CleanContent();
+            // Ready for the next one.
+            ui->edtHolidayName->setFocus();
+            FShownState = FieldsState(this);
+        }
         return;
     }
     if (EditHoliday(FID))

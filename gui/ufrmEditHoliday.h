@@ -43,6 +43,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    // Esc: asks first when something was changed.
+    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     bool GetContent();
@@ -54,4 +56,6 @@ private:
     std::unique_ptr<Ui::TfrmEditHoliday> ui;
     TVirtualTreeAdapter *FVSTHoliday;
     TScheduler *FSchedule;
+    // The fields as the user was given them (FieldsState).
+    QString FShownState;
 };

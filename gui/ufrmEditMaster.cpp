@@ -8,6 +8,7 @@
 #include "gui/DateTimeEntry.h"
 #include "gui/Images.h"
 #include "gui/MyHelper.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Clock.h"
 #include "platform/MpegAudio.h"
 
@@ -78,10 +79,25 @@ TfrmEditMaster::TfrmEditMaster(TScheduler *ASchedule, QWidget *AParent)
     ui->btnSelectFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     connect(ui->btnSelectFile, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnSelectFileClick(); }); });
-    for (QComboBox *list : {ui->cbbBeginHour, ui->cbbBeginMinute, ui->cbbBeginSecond,
-                            ui->cbbEndHour, ui->cbbEndMinute, ui->cbbEndSecond})
-        connect(list, &QComboBox::activated, this,
-                [this] { RunGuarded([this] { cbbBeginHourChange(); }); });
+    for (QComboBox *list : {ui->cbbBeginHour, ui->cbbBeginMinute, ui->cbbBeginSecond})
+        connect(list, &QComboBox::activated, this, [this] {
+            RunGuarded([this] {
+                FollowBegin();
+                cbbBeginHourChange();
+            });
+        });
+    for (QComboBox *list : {ui->cbbEndHour, ui->cbbEndMinute, ui->cbbEndSecond})
+        connect(list, &QComboBox::activated, this, [this] {
+            RunGuarded([this] {
+                FEndChosen = true;
+                cbbBeginHourChange();
+            });
+        });
+    connect(ui->edtMusicUrl, &QLineEdit::textChanged, this,
+            [this] { RunGuarded([this] { FollowBegin(); }); });
+    // Enter after the file dialog means OK, not the dialog again.
+    ui->btnSelectFile->setAutoDefault(false);
+    ui->btnOK->setDefault(true);
     connect(ui->chkLimitDate, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { chkLimitDateClick(); }); });
     connect(ui->btnOK, &QPushButton::clicked, this, [this] {
@@ -106,6 +122,46 @@ TfrmEditMaster::~TfrmEditMaster() = default;
 void TfrmEditMaster::SetOkCaption(const QString &ACaption)
 {
     ui->btnOK->setText(ACaption);
+    // A change keeps the plan's own end; a new plan's end follows again.
+    FEndChosen = ACaption != cBtnAdd;
+    FollowBegin();
+    FShownState = FieldsState(this);
+}
+
+void TfrmEditMaster::FollowBegin()
+{
+    if (FEndChosen || ui->btnOK->text() != cBtnAdd)
+        return;
+    const QString music = ui->edtMusicUrl->text().trimmed();
+    if (music != FLengthFile) {
+        FLengthFile = music;
+        FLengthMs = MusicFileWarning(music).isEmpty()
+                        ? qMax<qint64>(0, TAudioPlayer::FileLength(music))
+                        : 0;
+    }
+    QTime begin, end;
+    ReadTimes(begin, end);
+    if (!begin.isValid())
+        return;
+    const qint64 minutes = qMax<qint64>(1, (FLengthMs + 59999) / 60000);
+    const QTime last(23, 59, 59);
+    const QTime follows =
+        begin.secsTo(last) < minutes * 60 ? last : begin.addSecs(int(minutes * 60));
+    SelectComboText(ui->cbbEndHour, follows.toString(QStringLiteral("HH")));
+    SelectComboText(ui->cbbEndMinute, follows.toString(QStringLiteral("mm")));
+    SelectComboText(ui->cbbEndSecond, follows.toString(QStringLiteral("ss")));
+    ComputePlanLong();
+}
+
+void TfrmEditMaster::keyPressEvent(QKeyEvent *AEvent)
+{
+    // Esc throws the fields away: not without asking when they were changed
+    // (Cancel and the close box are asked for on purpose).
+    if (AEvent->matches(QKeySequence::Cancel) && !MayDiscard(this, FShownState)) {
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 void TfrmEditMaster::FormCreate()
@@ -208,6 +264,7 @@ void TfrmEditMaster::showEvent(QShowEvent *AEvent)
     if (QWidget *first = SetReadingTabOrder(this))
         first->setFocus(Qt::TabFocusReason);
     FWarnedMusicUrl.clear();
+    FShownState = FieldsState(this);
 }
 
 void TfrmEditMaster::dragEnterEvent(QDragEnterEvent *AEvent)

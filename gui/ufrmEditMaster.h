@@ -98,6 +98,16 @@ protected:
     // The kind's own OK handling after the frame's.
     virtual void OkPressed() = 0;
     void dragEnterEvent(QDragEnterEvent *AEvent) override;
+    // Esc: asks first when something was changed.
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    // The fields as the user was given them, or as a plan was just added
+    // (FieldsState).
+    QString FShownState;
+    // A new plan's end follows its begin time and music until the user
+    // picks an end: the begin plus the music's length rounded up to whole
+    // minutes (one minute while there is no music).
+    void FollowBegin();
+    bool FEndChosen = false;
     void dropEvent(QDropEvent *AEvent) override;
 
     TScheduler *FSchedule;
@@ -107,6 +117,10 @@ private:
     bool ReadTimes(QTime &ABegin, QTime &AEnd);
 
     QTimer *tmrAutoCleanMsg = nullptr;
+    // The music file whose length was last read, and that length (ms; 0
+    // when it cannot be read).
+    QString FLengthFile;
+    qint64 FLengthMs = 0;
     // The music file the user was last warned about: pressing OK again with
     // it saves it all the same.
     QString FWarnedMusicUrl;

@@ -98,8 +98,13 @@ void TfrmEditPlan::OkPressed()
     if (!GetContentMaster() || !ConfirmMusicFile())
         return;
     if (ui->btnOK->text() == cBtnAdd) {
-        if (AddPlan(FKindPlanType, FVST))
+        if (AddPlan(FKindPlanType, FVST)) {
             CleanContent();
+            // Ready for the next one, whose end follows its begin again.
+            planUi->edtPlanName->setFocus();
+            FEndChosen = false;
+            FShownState = FieldsState(this);
+        }
         return;
     }
     if (EditPlan(FKindPlanType, FVST, FID)) {

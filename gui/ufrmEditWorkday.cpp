@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +66,18 @@ void TfrmEditWorkday::showEvent(QShowEvent *AEvent)
     QDialog::showEvent(AEvent);
     if (QWidget *first = SetReadingTabOrder(this))
         first->setFocus(Qt::TabFocusReason);
+    FShownState = FieldsState(this);
+}
+
+void TfrmEditWorkday::keyPressEvent(QKeyEvent *AEvent)
+{
+    // Esc throws the fields away: not without asking when they were changed
+    // (Cancel and the close box are asked for on purpose).
+    if (AEvent->matches(QKeySequence::Cancel) && !MayDiscard(this, FShownState)) {
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 void TfrmEditWorkday::SetOkCaption(const QString &ACaption)
@@ -72,6 +85,7 @@ void TfrmEditWorkday::SetOkCaption(const QString &ACaption)
     btnOk->setText(ACaption);
     if (ACaption == cBtnAdd)
         FID.clear();
+    FShownState = FieldsState(this);
 }
 
 void TfrmEditWorkday::InitData(PGridData AData)
@@ -114,6 +128,9 @@ void TfrmEditWorkday::btnOkClick()
         }
         lblMsg->setText(cMsgHolidayAdded);
         edtWorkdayName->clear();
+        // Ready for the next one.
+        edtWorkdayName->setFocus();
+        FShownState = FieldsState(this);
         FSchedule->GetWorkdayList();
         return;
     }

@@ -31,6 +31,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    // Esc: asks first when something was changed.
+    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     QLineEdit *edtWorkdayName;
@@ -42,4 +44,6 @@ private:
     TVirtualTreeAdapter *FVSTWorkday;
     TScheduler *FSchedule;
     QString FID;
+    // The fields as the user was given them (FieldsState).
+    QString FShownState;
 };

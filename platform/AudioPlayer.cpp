@@ -156,6 +156,11 @@ qint64 FrameLength(const QString &APath)
 
 } // namespace
 
+qint64 TAudioPlayer::FileLength(const QString &APath)
+{
+    return FrameLength(APath);
+}
+
 void TAudioPlayer::SetOutputObserver(TOutputObserver AObserver, void *AData)
 {
     gObserverData = AData;

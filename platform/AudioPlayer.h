@@ -71,6 +71,9 @@ public:
     std::function<void(const QString &AName, const QString &AReason)> OnOutputMissing;
     // The sound outputs SDL finds now, by name; empty when it finds none.
     static QStringList OutputDevices();
+    // The length in milliseconds of the MP3 file at APath, counted from its
+    // frames; -1 when it cannot be read as MP3.
+    static qint64 FileLength(const QString &APath);
     bool DeviceOpen() const { return FDeviceOpen; }
     // Loads APath ahead, so that an Open of the same unchanged file soon
     // after finds it ready; opens the device for it. Says nothing when it

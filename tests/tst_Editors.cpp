@@ -8,6 +8,7 @@
 #include "gui/TApplication.h"
 #include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditPlans.h"
+#include "gui/ufrmEditWorkday.h"
 #include "gui/ufrmMain.h"
 #include "platform/Clock.h"
 #include "tests/BoxAnswerer.h"
@@ -23,8 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -489,6 +493,209 @@ private slots:
         QTest::keyClick(Control<QPushButton>(holiday, "btnCancel"), Qt::Key_Return);
         QVERIFY(!holiday->isVisible());
         QCOMPARE(int(Store().Holidays.GetHolidayList().size()), 0);
+    }
+
+    // A new plan's end follows its begin and its music, the music's length
+    // rounded up to whole minutes, until the user picks an end.
+    void endFollowsMusic_data()
+    {
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("no music yet") << ""
+                                      << "08:00:00"
+                                      << "08:01:00";
+        QTest::newRow("3 s") << "tone_3s.mp3"
+                             << "08:00:00"
+                             << "08:01:00";
+        QTest::newRow("30 s, VBR") << "len_vbr_22k_mono_30s.mp3"
+                                   << "12:10:05"
+                                   << "12:11:05";
+        QTest::newRow("70 s") << "tone_70s.mp3"
+                              << "08:00:30"
+                              << "08:02:30";
+        QTest::newRow("up to midnight") << "tone_70s.mp3"
+                                        << "23:59:00"
+                                        << "23:59:59";
+        QTest::newRow("not music") << "not_music.mp3"
+                                   << "08:00:00"
+                                   << "08:01:00";
+    }
+    void endFollowsMusic()
+    {
+        QFETCH(QString, music);
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command("pmDay", "添加");
+        const auto endShown = [editor] {
+            return Control<QComboBox>(editor, "cbbEndHour")->currentText() + ':' +
+                   Control<QComboBox>(editor, "cbbEndMinute")->currentText() + ':' +
+                   Control<QComboBox>(editor, "cbbEndSecond")->currentText();
+        };
+        QCOMPARE(endShown(), QStringLiteral("00:01:00"));
+        Choose(Control<QComboBox>(editor, "cbbBeginHour"), begin.mid(0, 2));
+        Choose(Control<QComboBox>(editor, "cbbBeginMinute"), begin.mid(3, 2));
+        Choose(Control<QComboBox>(editor, "cbbBeginSecond"), begin.mid(6, 2));
+        if (!music.isEmpty())
+            Control<QLineEdit>(editor, "edtMusicUrl")
+                ->setText(QStringLiteral(TPM_TEST_DATA_DIR "/") + music);
+        QCOMPARE(endShown(), end);
+        // Stored as shown.
+        Control<QLineEdit>(editor, "edtPlanName")->setText("铃");
+        if (music.isEmpty() || music == "not_music.mp3")
+            Control<QLineEdit>(editor, "edtMusicUrl")->setText(w.Music());
+        QCOMPARE(endShown(), end);
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+        QCOMPARE(StoredPlans().value(0).End, end);
+    }
+
+    // Once the user has picked an end it stays; after 添加成功 the cursor
+    // is in the name for the next plan, whose end follows its begin again;
+    // a change keeps the plan's own end.
+    void chosenEndStays()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command("pmDay", "添加");
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        auto *name = Control<QLineEdit>(editor, "edtPlanName");
+        name->setText("a");
+        Control<QLineEdit>(editor, "edtMusicUrl")
+            ->setText(QStringLiteral(TPM_TEST_DATA_DIR "/tone_70s.mp3"));
+        SetTimes(editor, "08:00:00", "08:30:00");
+        Choose(Control<QComboBox>(editor, "cbbBeginMinute"), "05");
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
+        QCOMPARE(StoredPlans().value(0).Begin, QStringLiteral("08:05:00"));
+        QCOMPARE(StoredPlans().value(0).End, QStringLiteral("08:30:00"));
+        QCOMPARE(editor->focusWidget(), name);
+
+        QTest::keyClicks(name, "b");
+        Choose(Control<QComboBox>(editor, "cbbBeginHour"), "10");
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+        QCOMPARE(StoredPlans().value(1).Name, QStringLiteral("b"));
+        QCOMPARE(StoredPlans().value(1).End, QStringLiteral("10:07:00"));
+        editor->close();
+
+        w.Form->GetPlanList(w.Form->Adapter("vstDay"), cPlanTypeDay);
+        w.Focus("vstDay", 0);
+        w.Command("pmDay", "修改");
+        QCOMPARE(name->text(), QStringLiteral("a"));
+        Choose(Control<QComboBox>(editor, "cbbBeginHour"), "07");
+        QCOMPARE(Control<QComboBox>(editor, "cbbEndHour")->currentText(), QStringLiteral("08"));
+        QCOMPARE(Control<QComboBox>(editor, "cbbEndMinute")->currentText(), QStringLiteral("30"));
+    }
+
+    // After choosing a file the focus is on the file button; Enter then
+    // means OK, not the file dialog again.
+    void enterAfterFileDialog()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command("pmDay", "添加");
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        Control<QLineEdit>(editor, "edtPlanName")->setText("by enter");
+        const QString chosen = w.Music("铃声.mp3");
+        int dialogs = 0;
+        const auto answer = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++dialogs;
+            // Typed into its name box, which has the focus.
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, answer);
+        answerer.start(50);
+        auto *button = Control<QPushButton>(editor, "btnSelectFile");
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(Control<QLineEdit>(editor, "edtMusicUrl")->text(), chosen);
+        QCOMPARE(editor->focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(w.PlanCount(), 1);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(), QStringLiteral("提示: 添加成功！"));
+    }
+
+    // Esc in an editor the user has changed asks first, No being the
+    // default; unchanged, it just closes.
+    void escapeAsks_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("open");
+        for (const char *editor : {"day", "holiday", "workday"}) {
+            QTest::addRow("%s unchanged", editor) << editor << false << 0 << false;
+            QTest::addRow("%s changed, no", editor)
+                << editor << true << int(QMessageBox::No) << true;
+            QTest::addRow("%s changed, yes", editor)
+                << editor << true << int(QMessageBox::Yes) << false;
+        }
+    }
+    void escapeAsks()
+    {
+        QFETCH(QString, editor);
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, open);
+        TWindow w;
+        QDialog *window = nullptr;
+        if (editor == "day") {
+            window = w.Form->EditDay();
+            w.Command("pmDay", "添加");
+        } else if (editor == "holiday") {
+            window = w.Form->EditHoliday();
+            w.Command("pmHoliday", "添加");
+        } else {
+            window = w.Form->EditWorkday();
+            w.Command("pmWorkday", "添加");
+        }
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *first = window->focusWidget();
+        QVERIFY(qobject_cast<QLineEdit *>(first));
+        if (change)
+            QTest::keyClicks(first, "half a name");
+        if (answer)
+            w.Boxes.Queue(QMessageBox::StandardButton(answer));
+        QTest::keyClick(first, Qt::Key_Escape);
+        QCOMPARE(window->isVisible(), open);
+        QCOMPARE(w.Boxes.Seen.size(), change ? 1 : 0);
+        if (change) {
+            QCOMPARE(w.Boxes.Seen[0].Text,
+                     QStringLiteral("窗口中的内容还没有保存。\n\n选择【是】放弃这些"
+                                    "内容并关闭窗口，选择【否】继续编辑。"));
+            QCOMPARE(w.Boxes.Seen[0].Default, QMessageBox::No);
+        }
+        if (open)
+            QCOMPARE(qobject_cast<QLineEdit *>(first)->text(), QStringLiteral("half a name"));
+    }
+
+    // The time lists open as a short list that scrolls, within the screen.
+    void timeListsFitTheScreen()
+    {
+        TWindow w;
+        TfrmEditDay *editor = w.Form->EditDay();
+        w.Command("pmDay", "添加");
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        for (const char *name : {"cbbBeginMinute", "cbbEndSecond", "cbbBeginHour"}) {
+            auto *list = Control<QComboBox>(editor, name);
+            list->showPopup();
+            QWidget *popup = list->view()->window();
+            QTRY_VERIFY(popup->isVisible());
+            const QRect screen = list->screen()->availableGeometry();
+            QVERIFY2(screen.contains(popup->geometry()), name);
+            QVERIFY2(popup->height() < 400, qPrintable(QString::number(popup->height())));
+            QVERIFY(list->view()->verticalScrollBar()->maximum() > 0);
+            list->hidePopup();
+        }
     }
 
     // The file dialog answered by the user: chosen, then cancelled.

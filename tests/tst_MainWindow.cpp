@@ -559,7 +559,11 @@ private slots:
         items[1]->trigger();
         QCOMPARE(tip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
         QCOMPARE(log->RowCount(), 2);
+        // Deleting the whole log asks first.
+        TBoxAnswerer answerer;
+        answerer.Queue(QMessageBox::Yes);
         items[2]->trigger();
+        QCOMPARE(answerer.Seen.size(), 1);
         QCOMPARE(log->RowCount(), 0);
         QCOMPARE(tip->text(), QStringLiteral("↓ 全部运行日志 (筛选: 请在列表框中点击鼠标右键)"));
         QCOMPARE(int(Store().Log.ShowLog(false, "").size()), 0);

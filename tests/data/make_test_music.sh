@@ -5,6 +5,7 @@
 #   tone_3s.mp3    3 s,   440 Hz, stereo 22050 Hz (same on both channels)
 #   tone_10s.mp3   10 s,  440 Hz, mono 8000 Hz
 #   tone_40s.mp3   40 s,  440 Hz, mono 8000 Hz
+#   tone_70s.mp3   70 s,  440 Hz, mono 8000 Hz (longer than a minute)
 #   not_music.mp3  a text file with an .mp3 name
 # Files whose length must come out exact, each a loud noise burst followed by
 # a quiet tone, so VBR frames differ widely in size and the first frame says
@@ -90,6 +91,7 @@ encode tone_0_5s.mp3 0.5 22050 2 32
 encode tone_3s.mp3 3 22050 2 32
 encode tone_10s.mp3 10 8000 1 8
 encode tone_40s.mp3 40 8000 1 8
+encode tone_70s.mp3 70 8000 1 8
 printf 'This is not music.\n' > not_music.mp3
 
 encode_burst len_cbr_44k_stereo_3s.mp3 3 44100 2 -b 112
