@@ -329,16 +329,6 @@ void TfrmMain::FormShow()
     ShowNextPlan();
 }
 
-int FadeOutSeconds(const QString &AConfigFile)
-{
-    bool ok = false;
-    const int seconds = IniReadString(cIniSection, cKeyFadeOut,
-                                      QString::number(cDefaultFadeOutSeconds), AConfigFile)
-                            .trimmed()
-                            .toInt(&ok);
-    return ok && seconds >= 0 && seconds <= cMaxFadeOutSeconds ? seconds : cDefaultFadeOutSeconds;
-}
-
 void TfrmMain::GetSetting()
 {
     const QString config = FContext.ConfigFile();

@@ -84,14 +84,6 @@ inline const QColor cColorHotRow(174, 211, 142);
 // closed then): shown so in its grid, stored as it is.
 inline const QString cStatusPassedShown = QStringLiteral("已过期");
 inline const QColor cColorPassedText(128, 128, 128);
-// Music cut at its plan's end time fades out over this many seconds before
-// it (0: no fade): the key FadeOutSeconds in the program's section of
-// Config.ini, read at start and whenever the settings are saved.
-inline const QString cKeyFadeOut = QStringLiteral("FadeOutSeconds");
-constexpr int cDefaultFadeOutSeconds = 3;
-constexpr int cMaxFadeOutSeconds = 30;
-// The fade-out the file says; the default when it says nothing readable.
-int FadeOutSeconds(const QString &AConfigFile);
 
 // The fewest rows a grid shows, however small the screen.
 constexpr int cMinimumGridRows = 4;

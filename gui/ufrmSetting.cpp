@@ -18,13 +18,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 
 namespace {
 const QString cSettingMsgPrefix = QStringLiteral("提示: ");
 // The tip's lines end in CR LF, which a .ui file cannot keep.
-const QString cSettingTip = QStringLiteral("提示: "
-                                           "\r\n若设置失败或无效，通常是启动项被360、金山等阻止引起"
-                                           "，\r\n请选择“允许”以保证设置成功生效。\r\n");
+const QString cSettingTip = QStringLiteral("提示: 开机自动启动写在桌面的“自动启动”项中；\r\n"
+                                           "定时关机、重启要有关机的权限，没有权限时会说明原因。");
 const QString cMsgSettingFailed = QStringLiteral(" 设置保存失败：");
 
 QString Bool(bool AValue)
@@ -33,6 +33,16 @@ QString Bool(bool AValue)
 }
 
 } // namespace
+
+int FadeOutSeconds(const QString &AConfigFile)
+{
+    bool ok = false;
+    const int seconds = IniReadString(cIniSection, cKeyFadeOut,
+                                      QString::number(cDefaultFadeOutSeconds), AConfigFile)
+                            .trimmed()
+                            .toInt(&ok);
+    return ok && seconds >= 0 && seconds <= cMaxFadeOutSeconds ? seconds : cDefaultFadeOutSeconds;
+}
 
 TfrmSetting::TfrmSetting(const TAppContext &AContext, QWidget *AParent)
     : QDialog(AParent, FixedWindowFlags(true)), ui(std::make_unique<Ui::TfrmSetting>()),
@@ -92,6 +102,7 @@ void TfrmSetting::LoadSettings()
         tpRestart[i]->setEnabled(chkRestart[i]->isChecked());
     }
     LoadOutputs();
+    ui->spnFadeOut->setValue(FadeOutSeconds(config));
 }
 
 void TfrmSetting::LoadOutputs()
@@ -153,6 +164,7 @@ void TfrmSetting::btnSaveClick()
     for (size_t i = 0; i < 3; ++i)
         write(QStringLiteral("RestTime%1").arg(i + 1), TimeToStr(tpRestart[i]->time()));
     write(cKeyAudioDevice, ui->cbbOutput->currentData().toString());
+    write(cKeyFadeOut, QString::number(ui->spnFadeOut->value()));
     const QString time = TimeToStr(FContext.Clock.Now().time());
     ui->lblMsg->setText(failure.isEmpty() ? cSettingMsgPrefix + time + cMsgSettingSaved
                                           : cSettingMsgPrefix + time + cMsgSettingFailed + failure);

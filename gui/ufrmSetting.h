@@ -25,6 +25,14 @@ inline const QString cKeyAudioDevice = QStringLiteral("AudioDevice");
 inline const QString cOutputDefault = QStringLiteral("系统默认输出");
 // After a chosen output that is not there now; the choice is kept.
 inline const QString cOutputAbsent = QStringLiteral("（未连接）");
+// Music cut at its plan's end time fades out over this many seconds before
+// it (0: no fade): the key FadeOutSeconds in the program's section of
+// Config.ini, read at start and whenever the settings are saved.
+inline const QString cKeyFadeOut = QStringLiteral("FadeOutSeconds");
+constexpr int cDefaultFadeOutSeconds = 3;
+constexpr int cMaxFadeOutSeconds = 30;
+// The fade-out the file says; the default when it says nothing readable.
+int FadeOutSeconds(const QString &AConfigFile);
 
 // The settings window: start with the session, the times of the power
 // schedule, and the sound output.

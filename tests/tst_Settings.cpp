@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -443,11 +444,11 @@ private slots:
         QCOMPARE(Control<QCheckBox>(&setting, "chkRestart3")->text(),
                  QStringLiteral("定时重启3  (24小时制):"));
         QCOMPARE(Control<QLabel>(&setting, "lblMsg")->text(), QStringLiteral("提示: -"));
-        // The tip keeps its CR LF line ends.
-        QCOMPARE(
-            Control<QLabel>(&setting, "lbl1")->text(),
-            QStringLiteral("提示: \r\n若设置失败或无效，通常是启动项被360、金山等阻止引起，\r\n"
-                           "请选择“允许”以保证设置成功生效。\r\n"));
+        // The tip speaks of this system: the desktop's autostart entry and
+        // the right to power off.
+        QCOMPARE(Control<QLabel>(&setting, "lbl1")->text(),
+                 QStringLiteral("提示: 开机自动启动写在桌面的“自动启动”项中；\r\n"
+                                "定时关机、重启要有关机的权限，没有权限时会说明原因。"));
         // Tab order: the first restart slot, then Save and Cancel.
         const auto next = [](QWidget *AWidget) {
             QWidget *w = AWidget->nextInFocusChain();
@@ -546,8 +547,22 @@ private slots:
         QVERIFY(IniWriteString("Main", "FadeOutSeconds", "7", folder.ConfigFile()));
         TfrmSetting *setting = frm.Setting();
         setting->show();
+        // The window shows what the file says and saves what the user sets.
+        auto *box = Control<QSpinBox>(setting, "spnFadeOut");
+        QCOMPARE(box->value(), 7);
         QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
         QCOMPARE(frm.Playback()->FadeOutMs, 7000);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "12");
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        QCOMPARE(frm.Playback()->FadeOutMs, 12000);
+        QCOMPARE(IniReadString("Main", "FadeOutSeconds", "", folder.ConfigFile()),
+                 QStringLiteral("12"));
+        box->setValue(0);
+        QCOMPARE(box->text(), QStringLiteral("不淡出"));
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        QCOMPARE(frm.Playback()->FadeOutMs, 0);
     }
 
     // The sound output: the window lists the default and SDL's outputs and
