@@ -11,6 +11,7 @@
 #include "gui/MyHelper.h"
 #include "platform/Clock.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -48,6 +49,21 @@ void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
     AAdapter->AddColumn(QStringLiteral("播放时长"), 90, true);
     AAdapter->AddColumn(QStringLiteral("迟播"), 110, true);
     AAdapter->EndUpdate();
+    // Date-times whole, in the font the machine has.
+    QHeaderView *header = ATree->header();
+    const QFontMetrics metrics(ATree->font());
+    const int margin = 2 * metrics.averageCharWidth() + 8;
+    header->resizeSection(LogCell::CreateTime,
+                          metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
+                              margin);
+    header->resizeSection(LogCell::StartTime,
+                          metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00.000")) +
+                              margin);
+    // The proof of play stands beside the plan's name, so the name stays in
+    // view on a small screen; the file export keeps the stored order.
+    for (const int col : {LogCell::StartTime, LogCell::PlayedFor, LogCell::Late})
+        header->moveSection(header->visualIndex(col), header->visualIndex(LogCell::PlanName) + 1 +
+                                                          (col - LogCell::StartTime));
 }
 
 void TfrmMain::ShowLog(bool AToday)

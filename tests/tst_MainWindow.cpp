@@ -442,6 +442,22 @@ private slots:
                 grid->viewport()->height() >= 4 * 30,
                 qPrintable(QStringLiteral("%1: %2 px").arg(name).arg(grid->viewport()->height())));
         }
+        // The log shows its date-times whole, and the proof of play stands
+        // in view beside the plan's name without scrolling.
+        const TGridView *log = Control<TGridView>(&frm, "vstLog");
+        const QHeaderView *header = log->header();
+        const QFontMetrics metrics(log->font());
+        QVERIFY(header->sectionSize(LogCell::CreateTime) >
+                metrics.horizontalAdvance("2017-05-01 06:30:00") + 6);
+        QVERIFY(header->sectionSize(LogCell::StartTime) >
+                metrics.horizontalAdvance("2017-05-01 06:30:00.004") + 6);
+        for (const int col :
+             {LogCell::PlanName, LogCell::StartTime, LogCell::PlayedFor, LogCell::Late})
+            QVERIFY2(header->sectionViewportPosition(col) + header->sectionSize(col) <=
+                         log->viewport()->width(),
+                     qPrintable(log->Model()->Column(col).Caption));
+        QCOMPARE(header->visualIndex(LogCell::StartTime),
+                 header->visualIndex(LogCell::PlanName) + 1);
     }
 
     // The side panel names the next plan due today, or says none is, and
