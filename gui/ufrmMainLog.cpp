@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSaveFile>
+#include <algorithm>
 
 void TfrmMain::SetupLog()
 {
@@ -49,16 +50,17 @@ void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
     AAdapter->AddColumn(QStringLiteral("播放时长"), 90, true);
     AAdapter->AddColumn(QStringLiteral("迟播"), 110, true);
     AAdapter->EndUpdate();
-    // Date-times whole, in the font the machine has.
+    // Date-times whole in the font the machine has: the widths above are
+    // for Tahoma, and the usual stand-in is wider.
     QHeaderView *header = ATree->header();
     const QFontMetrics metrics(ATree->font());
     const int margin = 2 * metrics.averageCharWidth() + 8;
-    header->resizeSection(LogCell::CreateTime,
-                          metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
-                              margin);
-    header->resizeSection(LogCell::StartTime,
-                          metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00.000")) +
-                              margin);
+    const auto fit = [&](int AColumn, const QString &ASample) {
+        header->resizeSection(AColumn, std::max(header->sectionSize(AColumn),
+                                                metrics.horizontalAdvance(ASample) + margin));
+    };
+    fit(LogCell::CreateTime, QStringLiteral("0000-00-00 00:00:00"));
+    fit(LogCell::StartTime, QStringLiteral("0000-00-00 00:00:00.000"));
     // The proof of play stands beside the plan's name, so the name stays in
     // view on a small screen; the file export keeps the stored order.
     for (const int col : {LogCell::StartTime, LogCell::PlayedFor, LogCell::Late})

@@ -158,7 +158,12 @@ private slots:
                 const QString where = grid->objectName() + " column " + QString::number(c);
                 QVERIFY2(model->headerData(c, Qt::Horizontal).toString() == g.Columns[c].Caption,
                          qPrintable(where));
+                // The log's date-times may grow to their text in the
+                // machine's font.
+                const bool grows = &g.Columns == &cLogColumnSpecs &&
+                                   (c == LogCell::CreateTime || c == LogCell::StartTime);
                 QVERIFY2(grid->header()->sectionSize(c) == g.Columns[c].Width ||
+                             (grows && grid->header()->sectionSize(c) > g.Columns[c].Width) ||
                              !g.Columns[c].Visible,
                          qPrintable(where));
                 QVERIFY2(grid->isColumnHidden(c) == !g.Columns[c].Visible, qPrintable(where));
