@@ -352,8 +352,16 @@ QDate TDateEntry::date() const
 
 void TDateEntry::setDate(const QDate &ADate)
 {
-    if (!ADate.isValid() || ADate < FMinimumDate || ADate > FMaximumDate)
+    if (!ADate.isValid())
         return;
+    // A date outside the range (an old record) is shown as it is, marked,
+    // so that it is put right rather than silently replaced.
+    if (ADate < FMinimumDate || ADate > FMaximumDate) {
+        setText(ADate.toString(cDateFormat));
+        FTyping = false;
+        Mark(Problem());
+        return;
+    }
     const bool changed = ADate != FDate || text() != ADate.toString(cDateFormat);
     ShowValue(ADate, QTime());
     if (changed)

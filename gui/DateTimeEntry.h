@@ -65,17 +65,18 @@ protected:
     void mousePressEvent(QMouseEvent *AEvent) override;
     void inputMethodEvent(QInputMethodEvent *AEvent) override;
     void changeEvent(QEvent *AEvent) override;
+    // Marks the box with AProblem (none: unmarks it) and shows it there.
+    void Mark(const QString &AProblem);
+    // True while keys add to a text the user has begun; false right after
+    // coming into the box, so that the next key starts afresh.
+    bool FTyping = false;
 
 private:
     // Up (+1) or Down (-1) on the part the cursor is in.
     void Step(int ADirection);
     void ShowCalendar();
-    void Mark(const QString &AProblem);
 
     TKind FKind;
-    // True while keys add to a text the user has begun; false right after
-    // coming into the box, so that the next key starts afresh.
-    bool FTyping = false;
     QString FBaseStyle;
     bool FMarked = false;
 };

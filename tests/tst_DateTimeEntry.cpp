@@ -356,6 +356,30 @@ private slots:
         QCOMPARE(box->cursorPosition(), position);
     }
 
+    // A record from before the years the boxes keep is shown as it is and
+    // refused at OK, never saved as another date.
+    void oldRecordShownAsItIs()
+    {
+        TWindow w;
+        QVERIFY(
+            Store().Holidays.AddHoliday({"", cStatusEnabled, "旧", "1899-12-31", "1900-01-02"}));
+        w.Form->GetHolidayList();
+        w.Form->findChild<QWidget *>("vstHoliday")->setFocus();
+        auto *grid = w.Form->findChild<QAbstractItemView *>("vstHoliday");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        w.Command("pmHoliday", "修改");
+        TfrmEditHoliday *editor = w.Form->EditHoliday();
+        auto *begin = Control<TDateEntry>(editor, "deBeginDate");
+        QCOMPARE(begin->text(), QStringLiteral("1899-12-31"));
+        QVERIFY(!begin->date().isValid());
+        QTest::mouseClick(Control<QPushButton>(editor, "btnOk"), Qt::LeftButton);
+        QCOMPARE(Control<QLabel>(editor, "lblMsg")->text(),
+                 QStringLiteral("提示: 日期须在 1900-01-01 至 2100-12-31 之间"));
+        QCOMPARE(w.Boxes.Seen.size(), 0);
+        QCOMPARE(Store().Holidays.GetHolidayList().value(0).BeginDate,
+                 QStringLiteral("1899-12-31"));
+    }
+
     // A slot switched off keeps the time it had: the refused text is not
     // what the file gets.
     void switchedOffBoxKeepsItsValue()
