@@ -67,13 +67,9 @@ bool TImportRunner::Start(const QString &ATitle, TJob AJob)
             lists->Workdays = store.Workdays.GetWorkdayList();
             lists->Read = true;
         } catch (const EAppError &e) {
-            summary->Added.clear();
-            summary->Skipped.clear();
-            summary->Error = e.Message();
+            *summary = TImportSummary{{}, {}, e.Message(), {}};
         } catch (const std::exception &e) {
-            summary->Added.clear();
-            summary->Skipped.clear();
-            summary->Error = QString::fromUtf8(e.what());
+            *summary = TImportSummary{{}, {}, QString::fromUtf8(e.what()), {}};
         }
     });
     connect(FThread, &QThread::finished, this, &TImportRunner::Done);
@@ -164,6 +160,8 @@ QDialog *ShowImportResult(QWidget *AParent, QPointer<QDialog> &AWindow, const QS
             lines << QStringLiteral("添加：") << ASummary.Added;
         if (!ASummary.Skipped.isEmpty())
             lines << QStringLiteral("跳过：") << ASummary.Skipped;
+        if (!ASummary.NotStored.isEmpty())
+            lines << QStringLiteral("没有导入：") << ASummary.NotStored;
     }
     AWindow->findChild<QLabel *>(QStringLiteral("lblImportResult"))
         ->setText(ImportHeadline(ASummary));

@@ -123,7 +123,7 @@ void TfrmMain::ImportCalendarFile()
     FImporter->Start(cMniImportCalendar, [file](TDataStore &AStore, TImportControl &AControl) {
         const TCalendarRead read = ReadCalendarFile(file);
         if (!read.Error.isEmpty())
-            return TImportSummary{{}, {}, FileFault(file, read.Error)};
+            return TImportSummary{{}, {}, FileFault(file, read.Error), {}};
         return ImportCalendar(AStore, read.Entries, &AControl);
     });
 }
@@ -155,7 +155,7 @@ void TfrmMain::ImportScheduleFile()
     FImporter->Start(cMniImportSchedule, [file](TDataStore &AStore, TImportControl &AControl) {
         const TImportFile read = ReadImportFile(file);
         if (!read.Error.isEmpty())
-            return TImportSummary{{}, {}, FileFault(file, read.Error)};
+            return TImportSummary{{}, {}, FileFault(file, read.Error), {}};
         return ImportSchedule(AStore, read.Bytes, &AControl);
     });
 }

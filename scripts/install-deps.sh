@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config make clang-format git
   qt6-base-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
-  libsdl2-mixer-dev libmpg123-dev libical-dev
+  libsdl2-mixer-dev libmpg123-dev
   fonts-noto-cjk
   desktop-file-utils
   dpkg-dev file lintian appstream

@@ -639,9 +639,14 @@ private slots:
                                 "调休上班,补班,2027-09-25,,周五\n";
         QTest::newRow("from the holidays") << "pmHoliday" << good << "添加了 2 项" << 1 << 1;
         QTest::newRow("from the make-up days") << "pmWorkday" << good << "添加了 2 项" << 1 << 1;
-        QTest::newRow("broken") << "pmHoliday"
-                                << QByteArray("节假日,国庆节,2027-10-01,,\n坏,x,,,\n")
-                                << "导入失败，什么也没有添加：“日历.csv”第 2 行" << 0 << 0;
+        QTest::newRow("a line that cannot be read")
+            << "pmHoliday" << QByteArray("节假日,国庆节,2027-10-01,,\n坏,x,,,\n")
+            << "添加了 1 项，跳过 0 项（已存在），1 项没有导入" << 1 << 0;
+        QTest::newRow("nothing readable")
+            << "pmHoliday" << QByteArray("坏,x,,,\n")
+            << "导入失败，什么也没有添加：“日历.csv”文件中没有可以读取的节"
+               "假日或调休上班日。第 1 行（x）：类型须为"
+            << 0 << 0;
     }
     void importCalendar()
     {
