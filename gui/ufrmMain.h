@@ -30,6 +30,7 @@ class TfrmEditPlan;
 class TfrmEditWeek;
 class TfrmEditWorkday;
 class TfrmDayPreview;
+class TfrmCalendarImport;
 class TPlayback;
 class TStartTimer;
 class TPowerSchedule;
@@ -207,6 +208,8 @@ public:
     TfrmEditHoliday *EditHoliday();
     TfrmEditWorkday *EditWorkday();
     TfrmDayPreview *DayPreview();
+    // The window that shows a calendar file before it is stored.
+    TfrmCalendarImport *CalendarImport();
 
     // The user's formats, as found at start.
 
@@ -325,6 +328,9 @@ private:
     TfrmEditHoliday *frmEditHoliday = nullptr;
     TfrmEditWorkday *frmEditWorkday = nullptr;
     TfrmDayPreview *frmDayPreview = nullptr;
+    TfrmCalendarImport *frmCalendarImport = nullptr;
+    // The calendar file being read for the import window.
+    bool FReadingCalendar = false;
     TfrmSetting *frmSetting = nullptr;
     TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;

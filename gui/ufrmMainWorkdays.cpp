@@ -13,12 +13,15 @@
 #include "gui/GridCommands.h"
 #include "gui/GridView.h"
 #include "gui/ImportRunner.h"
+#include "gui/ufrmCalendarImport.h"
 #include "gui/ufrmEditWorkday.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -111,21 +114,55 @@ void TfrmMain::mniWorkdayClick(QAction *ASender)
         GetWorkdayList();
 }
 
+TfrmCalendarImport *TfrmMain::CalendarImport()
+{
+    if (!frmCalendarImport) {
+        frmCalendarImport = new TfrmCalendarImport(this);
+        connect(frmCalendarImport, &TfrmCalendarImport::ImportChosen, this, [this] {
+            RunGuarded([this] {
+                const QList<TCalendarEntry> chosen = frmCalendarImport->Chosen();
+                SaveWeekdayChoices(FContext.ConfigFile(), chosen);
+                FImporter->Start(cMniImportCalendar,
+                                 [chosen](TDataStore &AStore, TImportControl &AControl) {
+                                     return ImportCalendar(AStore, chosen, &AControl);
+                                 });
+            });
+        });
+    }
+    return frmCalendarImport;
+}
+
 void TfrmMain::ImportCalendarFile()
 {
-    if (FImporter->IsRunning())
+    if (FImporter->IsRunning() || FReadingCalendar)
         return;
     const QString file =
         AskFileName(this, cMniImportCalendar, QStringLiteral("dlgImportCalendar"),
                     QStringLiteral("日历文件 (*.ics *.ICS *.csv *.CSV)"), FImportFolder);
     if (file.isEmpty())
         return;
-    FImporter->Start(cMniImportCalendar, [file](TDataStore &AStore, TImportControl &AControl) {
-        const TCalendarRead read = ReadCalendarFile(file);
-        if (!read.Error.isEmpty())
-            return TImportSummary{{}, {}, FileFault(file, read.Error), {}};
-        return ImportCalendar(AStore, read.Entries, &AControl);
+    // Read off the window's thread (a file may be up to 20 MB); what it
+    // would do is worked out against the lists here, then shown.
+    FReadingCalendar = true;
+    auto read = std::make_shared<TCalendarRead>();
+    QThread *reader = QThread::create([file, read] { *read = ReadCalendarFile(file); });
+    connect(reader, &QThread::finished, this, [this, reader, read, file] {
+        reader->deleteLater();
+        FReadingCalendar = false;
+        RunGuarded([this, read, file] {
+            if (!read->Error.isEmpty()) {
+                const TImportSummary fault{{}, {}, FileFault(file, read->Error), {}};
+                FImporter->Start(cMniImportCalendar,
+                                 [fault](TDataStore &, TImportControl &) { return fault; });
+                return;
+            }
+            const QList<TImportItem> items = PlanCalendarImport(
+                read->Entries, FStore->Holidays.GetHolidayList(), FStore->Workdays.GetWorkdayList(),
+                LoadWeekdayChoices(FContext.ConfigFile(), read->Entries));
+            CalendarImport()->Open(file, items);
+        });
     });
+    reader->start();
 }
 
 void TfrmMain::ExportScheduleFile()

@@ -7,6 +7,7 @@
 #include "gui/DateTimeEntry.h"
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
+#include "gui/ufrmCalendarImport.h"
 #include "gui/ufrmEditHoliday.h"
 #include "gui/ufrmEditPlans.h"
 #include "gui/ufrmEditWorkday.h"
@@ -37,12 +38,32 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
 // The headline of the import result window, once it is open.
+// The rows of the calendar import window once it is open: action, kind,
+// name, dates and weekday.
+QStringList ImportRows(TfrmMain *AForm)
+{
+    QStringList rows;
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(AForm->CalendarImport()->isVisible(), 10000); }();
+    const auto *table = Control<QTableWidget>(AForm->CalendarImport(), "tblCalendarImport");
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << table->item(r, c)->text();
+        const auto *list = qobject_cast<const QComboBox *>(table->cellWidget(r, 4));
+        cells << (list ? list->currentText() : table->item(r, 4) ? table->item(r, 4)->text() : "");
+        cells.removeAll(QString());
+        rows << cells.join(' ');
+    }
+    return rows;
+}
+
 QString ImportResult(QWidget *AForm)
 {
     QDialog *window = nullptr;
@@ -109,6 +130,24 @@ struct TWindow
         QVERIFY(ARow >= 0 || !AGrid->indexAt(at).isValid());
         QTest::mouseDClick(Form->windowHandle(), Qt::LeftButton, {},
                            AGrid->viewport()->mapTo(Form.get(), at));
+    }
+    QString WriteFile(const QString &AName, const QByteArray &AText) const
+    {
+        const QString path = Folder.Path() + '/' + AName;
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(AText) != AText.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    // Answers the next file dialog with AFile.
+    void ChooseFile(const QString &AFile)
+    {
+        QTimer::singleShot(0, [AFile] {
+            QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            dialog->selectFile(AFile);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
     }
     void Focus(const char *AGrid, int ARow)
     {
@@ -631,50 +670,99 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("holidays");
         QTest::addColumn<int>("workdays");
         const QByteArray good = "类型,名称,开始日期,结束日期,按星期\n"
                                 "节假日,国庆节,2027-10-01,2027-10-07,\n"
                                 "调休上班,补班,2027-09-25,,周五\n";
-        QTest::newRow("from the holidays") << "pmHoliday" << good << "添加了 2 项" << 1 << 1;
-        QTest::newRow("from the make-up days") << "pmWorkday" << good << "添加了 2 项" << 1 << 1;
+        const QStringList goodRows{"添加 节假日 国庆节 2027-10-01 至 2027-10-07",
+                                   "添加 调休上班 补班 2027-09-25 周五"};
+        QTest::newRow("from the holidays")
+            << "pmHoliday" << good << goodRows << "添加了 2 项" << 1 << 1;
+        QTest::newRow("from the make-up days")
+            << "pmWorkday" << good << goodRows << "添加了 2 项" << 1 << 1;
         QTest::newRow("a line that cannot be read")
             << "pmHoliday" << QByteArray("节假日,国庆节,2027-10-01,,\n坏,x,,,\n")
+            << QStringList{"添加 节假日 国庆节 2027-10-01", "无法读取 节假日 x"}
             << "添加了 1 项，跳过 0 项（已存在），1 项没有导入" << 1 << 0;
         QTest::newRow("nothing readable")
-            << "pmHoliday" << QByteArray("坏,x,,,\n")
+            << "pmHoliday" << QByteArray("坏,x,,,\n") << QStringList()
             << "导入失败，什么也没有添加：“日历.csv”文件中没有可以读取的节"
                "假日或调休上班日。第 1 行（x）：类型须为"
             << 0 << 0;
     }
+    // A calendar file is shown before it is stored; 导入 (Enter) stores it.
     void importCalendar()
     {
         QFETCH(QString, menu);
         QFETCH(QByteArray, text);
+        QFETCH(QStringList, shown);
         QFETCH(QString, message);
         QFETCH(int, holidays);
         QFETCH(int, workdays);
         TWindow w;
         w.Show();
-        const QString file = w.Folder.Path() + "/日历.csv";
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(text);
-        out.close();
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        const QString file = w.WriteFile("日历.csv", text);
+        w.ChooseFile(file);
         w.Command(menu.toLatin1().constData(), "从日历文件导入…");
+        if (!shown.isEmpty()) {
+            QCOMPARE(ImportRows(w.Form.get()), shown);
+            QCOMPARE(w.Count("tb_Holiday"), 0);
+            QTest::keyClick(w.Form->CalendarImport()->focusWidget(), Qt::Key_Return);
+        }
         const QString result = ImportResult(w.Form.get());
         QVERIFY2(result.startsWith(message), qPrintable(result));
         QCOMPARE(w.Boxes.Seen.size(), 0);
         QCOMPARE(w.Form->Adapter("vstHoliday")->RowCount(), holidays);
         QCOMPARE(w.Form->Adapter("vstWorkday")->RowCount(), workdays);
         QCOMPARE(w.Count("tb_Holiday"), holidays);
+    }
+
+    // The weekday a make-up day follows is chosen in the list, stored, and
+    // offered again for that date the next time; 取消 stores nothing.
+    void importCalendarChoices()
+    {
+        TWindow w;
+        w.Show();
+        const QString file = w.WriteFile(
+            "日历.ics", "BEGIN:VCALENDAR\r\nTIMEZONE-ID:Asia/Shanghai\r\n"
+                        "BEGIN:VEVENT\r\nSUMMARY:国庆节（班）\r\nDTSTART;VALUE=DATE:20250928\r\n"
+                        "END:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:国庆节（班）\r\n"
+                        "DESCRIPTION:按周二课表\r\nDTSTART;VALUE=DATE:20251011\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+        w.ChooseFile(file);
+        w.Command("pmWorkday", "从日历文件导入…");
+        QCOMPARE(ImportRows(w.Form.get()),
+                 (QStringList{"添加 调休上班 国庆节（班） 2025-09-28 周一",
+                              "添加 调休上班 国庆节（班） 2025-10-11 周二"}));
+        TfrmCalendarImport *window = w.Form->CalendarImport();
+        QVERIFY(Control<QLabel>(window, "lblCalendarImport")->text().contains("有 1 个调休上班日"));
+        // 取消 first: nothing stored, nothing remembered.
+        QTest::mouseClick(Control<QPushButton>(window, "btnCancel"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(w.Count("tb_Workday"), 0);
+
+        w.ChooseFile(file);
+        w.Command("pmWorkday", "从日历文件导入…");
+        QTRY_VERIFY(window->isVisible());
+        auto *first = Control<QComboBox>(window, "cbbWeekday0");
+        first->setCurrentIndex(2);
+        QTest::mouseClick(Control<QPushButton>(window, "btnImport"), Qt::LeftButton);
+        QVERIFY(ImportResult(w.Form.get()).startsWith("添加了 2 项"));
+        QStringList stored;
+        for (const TWorkday &day : Store().Workdays.GetWorkdayList())
+            stored << day.WorkDate + ' ' + day.FollowWeekday;
+        QCOMPARE(stored, (QStringList{"2025-09-28 周三", "2025-10-11 周二"}));
+
+        // The choice is offered again for that date.
+        Store().Workdays.DeleteWorkdays(false);
+        w.Form->GetWorkdayList();
+        w.ChooseFile(file);
+        w.Command("pmWorkday", "从日历文件导入…");
+        QCOMPARE(ImportRows(w.Form.get()).value(0),
+                 QStringLiteral("添加 调休上班 国庆节（班） 2025-09-28 周三"));
     }
 
     // "某天的播放安排" from the main menu: a make-up Saturday shows Monday's
