@@ -67,6 +67,7 @@ void AskConfirmLater(const QString &AMsg, std::function<void(bool)> AAnswer);
 inline const QString cNoticeError = QStringLiteral("error");
 inline const QString cNoticePlay = QStringLiteral("play");
 inline const QString cNoticeData = QStringLiteral("data");
+inline const QString cNoticeCalendar = QStringLiteral("calendar");
 // Shows the message of an error that nothing caught.
 void ShowException(const QString &AMsg);
 

@@ -15,6 +15,7 @@
 #include "engine/WriteQueue.h"
 #include "gui/Addresses.h"
 #include "gui/AppInfo.h"
+#include "gui/CalendarFeed.h"
 #include "gui/ClockPanel.h"
 #include "gui/GridView.h"
 #include "gui/Images.h"
@@ -226,6 +227,16 @@ void TfrmMain::CreateEngine()
     FImporter = new TImportRunner(
         FContext.DbFile(), [file = FContext.ConfigFile()] { return DatabaseKey(file); }, this);
     connect(FImporter, &TImportRunner::Finished, this, &TfrmMain::ImportFinished);
+    FCalendarFeed = new TCalendarFeed(*FStore, FContext.Clock, FContext.ConfigFile(), this);
+    FCalendarFeed->OnNotice = [](const QString &AText) {
+        PostNotice(cNoticeCalendar, QStringLiteral("日历订阅"), AText);
+    };
+    FCalendarFeed->OnStored = [this] {
+        RunGuarded([this] {
+            GetHolidayList();
+            GetWorkdayList();
+        });
+    };
     FSchedule = new TScheduler(
         {FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying, FVSTWorkday}, *FStore,
         FContext.Clock, this);
@@ -327,6 +338,9 @@ void TfrmMain::FormShow()
     GetSetting();
     RestoreSplitters();
     ShowNextPlan();
+    // The followed calendar once the window is up.
+    QTimer::singleShot(0, FCalendarFeed,
+                       [this] { RunUnattended([this] { FCalendarFeed->Check(); }); });
 }
 
 void TfrmMain::GetSetting()

@@ -31,6 +31,7 @@ class TfrmEditWeek;
 class TfrmEditWorkday;
 class TfrmDayPreview;
 class TfrmCalendarImport;
+class TCalendarFeed;
 class TPlayback;
 class TStartTimer;
 class TPowerSchedule;
@@ -60,6 +61,7 @@ inline const QString cMniEnableAll = QStringLiteral("启用全部");
 inline const QString cMniDisableAll = QStringLiteral("禁用全部");
 inline const QString cMniDeleteAll = QStringLiteral("删除全部");
 inline const QString cMniImportCalendar = QStringLiteral("从日历文件导入…");
+inline const QString cMniSubscribeCalendar = QStringLiteral("订阅日历…");
 inline const QString cMniStopThisPlan = QStringLiteral("停止所选计划");
 inline const QString cMniShowTodayLog = QStringLiteral("显示今天运行日志");
 inline const QString cMniShowAllLog = QStringLiteral("显示全部运行日志");
@@ -210,6 +212,9 @@ public:
     TfrmDayPreview *DayPreview();
     // The window that shows a calendar file before it is stored.
     TfrmCalendarImport *CalendarImport();
+    TCalendarFeed *CalendarFeed() const { return FCalendarFeed; }
+    // "订阅日历…": asks for the address of the calendar to follow.
+    void SubscribeCalendar();
 
     // The user's formats, as found at start.
 
@@ -329,6 +334,7 @@ private:
     TfrmEditWorkday *frmEditWorkday = nullptr;
     TfrmDayPreview *frmDayPreview = nullptr;
     TfrmCalendarImport *frmCalendarImport = nullptr;
+    TCalendarFeed *FCalendarFeed = nullptr;
     // The calendar file being read for the import window.
     bool FReadingCalendar = false;
     TfrmSetting *frmSetting = nullptr;

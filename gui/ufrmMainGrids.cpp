@@ -297,6 +297,8 @@ void TfrmMain::mniHolidayClick(QAction *ASender)
         DeleteHolidays(false);
     } else if (caption == cMniImportCalendar) {
         ImportCalendarFile();
+    } else if (caption == cMniSubscribeCalendar) {
+        SubscribeCalendar();
     }
 }
 

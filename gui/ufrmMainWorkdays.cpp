@@ -10,6 +10,7 @@
 #include "core/PlanTransfer.h"
 #include "engine/GridFill.h"
 #include "engine/Schedule.h"
+#include "gui/CalendarFeed.h"
 #include "gui/GridCommands.h"
 #include "gui/GridView.h"
 #include "gui/ImportRunner.h"
@@ -17,6 +18,7 @@
 #include "gui/ufrmEditWorkday.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QThread>
@@ -55,9 +57,11 @@ void TfrmMain::SetupWorkdays()
     AddEditItems(pmWorkday);
     pmWorkday->addSeparator();
     pmWorkday->addAction(cMniImportCalendar);
+    pmWorkday->addAction(cMniSubscribeCalendar);
     // The holidays' menu imports the same files.
     pmHoliday->addSeparator();
     pmHoliday->addAction(cMniImportCalendar);
+    pmHoliday->addAction(cMniSubscribeCalendar);
 }
 
 void TfrmMain::InitWorkdayGrid()
@@ -109,6 +113,8 @@ void TfrmMain::mniWorkdayClick(QAction *ASender)
             store.DeleteWorkdays(false);
     } else if (caption == cMniImportCalendar) {
         ImportCalendarFile();
+    } else if (caption == cMniSubscribeCalendar) {
+        SubscribeCalendar();
     }
     if (changed)
         GetWorkdayList();
@@ -130,6 +136,25 @@ TfrmCalendarImport *TfrmMain::CalendarImport()
         });
     }
     return frmCalendarImport;
+}
+
+void TfrmMain::SubscribeCalendar()
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgSubscribeCalendar"));
+    dialog.setWindowTitle(QStringLiteral("订阅日历"));
+    dialog.setLabelText(QStringLiteral("要跟随的日历（本机文件或 http/https 网址，每天读一次；"
+                                       "留空则不订阅）："));
+    dialog.setTextValue(FCalendarFeed->Url());
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.resize(560, dialog.sizeHint().height());
+    while (dialog.exec() == QDialog::Accepted) {
+        QString why;
+        if (FCalendarFeed->SetUrl(dialog.textValue(), &why))
+            return;
+        ShowError(QStringLiteral("不能订阅“%1”：%2").arg(dialog.textValue().trimmed(), why));
+    }
 }
 
 void TfrmMain::ImportCalendarFile()

@@ -258,9 +258,9 @@ private slots:
             QCOMPARE(items(menu), planItems);
         // The holidays' own items, then the import they share with the
         // make-up workdays.
-        const QStringList holidayItems{"添加*",    "修改*",    "删除*", "-",
-                                       "启用*",    "禁用*",    "-",     "启用全部",
-                                       "禁用全部", "删除全部", "-",     "从日历文件导入…"};
+        const QStringList holidayItems{
+            "添加*",    "修改*",    "删除*",    "-", "启用*",           "禁用*",    "-",
+            "启用全部", "禁用全部", "删除全部", "-", "从日历文件导入…", "订阅日历…"};
         QCOMPARE(items("pmHoliday"), holidayItems);
         QCOMPARE(items("pmWorkday"), holidayItems);
         QCOMPARE(items("pmPlaying"), QStringList{"停止所选计划*"});
