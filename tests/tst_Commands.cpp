@@ -1,6 +1,8 @@
 // The commands of the grid menus, the main menu and the settings button, on
 // a real database.
 #include "core/DataStore.h"
+#include "core/DayPreview.h"
+#include "core/FormatHelper.h"
 #include "core/PlanTransfer.h"
 #include "engine/Playback.h"
 #include "engine/Schedule.h"
@@ -36,6 +38,8 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -763,6 +767,89 @@ private slots:
         w.Command("pmWorkday", "从日历文件导入…");
         QCOMPARE(ImportRows(w.Form.get()).value(0),
                  QStringLiteral("添加 调休上班 国庆节（班） 2025-09-28 周三"));
+    }
+
+    // A published three-year calendar as it comes (a header line the
+    // standard lacks, vendor markers, folded lines, festivals that are no
+    // days off, a holiday split around another): one import through the
+    // window, then every day of those years previews as the calendar says,
+    // and a second import adds nothing.
+    void publishedCalendar()
+    {
+        TWindow w;
+        for (int day = 1; day <= 7; ++day)
+            Store().Plans.AddPlan(TPlan{"", cPlanTypeWeek, cStatusEnabled,
+                                        "周课" + QString::number(day), WeekdayName(day), "08:00:00",
+                                        "08:01:00", "/m.mp3", cNoLimit, cNoLimit});
+        Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, cStatusEnabled, "每天的铃", "每天",
+                                    "07:00:00", "07:01:00", "/m.mp3", cNoLimit, cNoLimit});
+        w.Show();
+        const QString file = QStringLiteral(TPM_TEST_DATA_DIR "/holidays_cn_2024_2026.ics");
+        w.ChooseFile(file);
+        w.Command("pmHoliday", "从日历文件导入…");
+        const QStringList rows = ImportRows(w.Form.get());
+        QCOMPARE(rows.filter(QRegularExpression("^添加")).size(), 22 + 19);
+        QCOMPARE(rows.filter(QRegularExpression("^不导入")).size(), 5);
+        QTest::keyClick(w.Form->CalendarImport()->focusWidget(), Qt::Key_Return);
+        QVERIFY(ImportResult(w.Form.get())
+                    .startsWith("添加了 41 项，跳过 0 项（已存在），5 项没有导入"));
+
+        // The calendar as the school reads it: days off and make-up days.
+        const QList<std::tuple<const char *, const char *, QStringList>> official{
+            {"2023-12-30", "2024-01-01", {}},
+            {"2024-02-10", "2024-02-17", {"2024-02-04", "2024-02-18"}},
+            {"2024-04-04", "2024-04-06", {"2024-04-07"}},
+            {"2024-05-01", "2024-05-05", {"2024-04-28", "2024-05-11"}},
+            {"2024-06-08", "2024-06-10", {}},
+            {"2024-09-15", "2024-09-17", {"2024-09-14"}},
+            {"2024-10-01", "2024-10-07", {"2024-09-29", "2024-10-12"}},
+            {"2025-01-01", "2025-01-01", {}},
+            {"2025-01-28", "2025-02-04", {"2025-01-26", "2025-02-08"}},
+            {"2025-04-04", "2025-04-06", {}},
+            {"2025-05-01", "2025-05-05", {"2025-04-27"}},
+            {"2025-05-31", "2025-06-02", {}},
+            {"2025-10-01", "2025-10-08", {"2025-09-28", "2025-10-11"}},
+            {"2026-01-01", "2026-01-03", {"2026-01-04"}},
+            {"2026-02-15", "2026-02-23", {"2026-02-14", "2026-02-28"}},
+            {"2026-04-04", "2026-04-06", {}},
+            {"2026-05-01", "2026-05-05", {"2026-05-09"}},
+            {"2026-06-19", "2026-06-21", {}},
+            {"2026-09-25", "2026-09-27", {}},
+            {"2026-10-01", "2026-10-07", {"2026-09-20", "2026-10-10"}}};
+        QSet<QDate> off, worked;
+        for (const auto &[from, to, works] : official) {
+            for (QDate d = StrToDate(from); d <= StrToDate(to); d = d.addDays(1))
+                off.insert(d);
+            for (const QString &work : works)
+                worked.insert(StrToDate(work));
+        }
+        QList<TPlan> plans;
+        for (const QString &type : {cPlanTypeOnce, cPlanTypeDay, cPlanTypeWeek, cPlanTypeMonth})
+            plans << Store().Plans.GetPlanList(type);
+        const QList<THoliday> holidays = Store().Holidays.GetHolidayList();
+        const QList<TWorkday> workdays = Store().Workdays.GetWorkdayList();
+        int checked = 0;
+        for (QDate d(2024, 1, 1); d <= QDate(2026, 12, 31); d = d.addDays(1)) {
+            QStringList playing;
+            for (const TPreviewLine &line : PreviewDay(plans, holidays, workdays, d).Lines)
+                if (line.Plays)
+                    playing << line.Plan.PlanName;
+            QStringList expected;
+            if (!off.contains(d))
+                expected << "每天的铃"
+                         << "周课" + QString::number(worked.contains(d) ? 1 : d.dayOfWeek());
+            QVERIFY2(playing == expected,
+                     qPrintable(d.toString("yyyy-MM-dd ") + playing.join(',')));
+            ++checked;
+        }
+        QCOMPARE(checked, 366 + 365 + 365);
+
+        w.ChooseFile(file);
+        w.Command("pmHoliday", "从日历文件导入…");
+        QTRY_VERIFY(w.Form->CalendarImport()->isVisible());
+        QCOMPARE(ImportRows(w.Form.get()).filter(QRegularExpression("^添加")).size(), 0);
+        QVERIFY(!Control<QPushButton>(w.Form->CalendarImport(), "btnImport")->isEnabled());
+        QCOMPARE(Store().Holidays.GetHolidayList().size(), 22);
     }
 
     // "某天的播放安排" from the main menu: a make-up Saturday shows Monday's
