@@ -5,6 +5,7 @@
 #include "core/FormatHelper.h"
 #include "core/ImportRules.h"
 #include "core/IniHelper.h"
+#include "gui/MyHelper.h"
 #include "gui/ufrmCalendarImport.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +49,8 @@ TCalendarFeed::TCalendarFeed(TDataStore &AStore, const TClock &AClock, QString A
     tmrCheck = new QTimer(this);
     tmrCheck->setObjectName(QStringLiteral("tmrCalendarFeed"));
     tmrCheck->setInterval(3600 * 1000);
-    connect(tmrCheck, &QTimer::timeout, this, &TCalendarFeed::Check);
+    // Nobody may be there: whatever goes wrong is said without waiting.
+    connect(tmrCheck, &QTimer::timeout, this, [this] { RunUnattended([this] { Check(); }); });
     tmrCheck->start();
 }
 
@@ -83,8 +86,10 @@ bool TCalendarFeed::SetUrl(const QString &AUrl, QString *AWhy)
             *AWhy = IniLastError();
         return false;
     }
-    if (FReply)
+    if (FReply) {
+        FReply->setProperty("replaced", true);
         FReply->abort();
+    }
     if (!url.isEmpty())
         Fetch();
     return true;
@@ -112,7 +117,7 @@ void TCalendarFeed::Fetch()
         return Received(file.Bytes, path);
     }
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(cTimeoutMs);
+    request.setTransferTimeout(TimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     FReply = FNetwork->get(request);
@@ -124,19 +129,30 @@ void TCalendarFeed::Fetch()
                     FReply->abort();
                 }
             });
-    connect(FReply, &QNetworkReply::finished, this, [this, url] {
-        QNetworkReply *reply = FReply;
-        FReply = nullptr;
-        reply->deleteLater();
-        if (reply->property("tooBig").toBool())
-            return Failed(BigFileRule());
-        if (reply->error() != QNetworkReply::NoError)
-            return Failed(reply->errorString());
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 0 && status != 200)
-            return Failed(QStringLiteral("服务器回答 %1").arg(status));
-        Received(reply->read(cMaxImportBytes + 1), QUrl(url).path());
-    });
+    connect(FReply, &QNetworkReply::finished, this,
+            [this, url] { RunUnattended([this, url] { Answered(url); }); });
+}
+
+void TCalendarFeed::Answered(const QString &AUrl)
+{
+    QNetworkReply *reply = FReply;
+    FReply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->property("tooBig").toBool())
+        return Failed(BigFileRule());
+    // Stopped for another address: nothing to say about this one.
+    if (reply->property("replaced").toBool())
+        return;
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return Failed(QStringLiteral("%1 秒内没有回答").arg(std::max(1, TimeoutMs / 1000)));
+    if (reply->error() != QNetworkReply::NoError)
+        return Failed(reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200)
+        return Failed(QStringLiteral("服务器回答 %1").arg(status));
+    Received(reply->read(cMaxImportBytes + 1), QUrl(AUrl).path());
 }
 
 void TCalendarFeed::Received(const QByteArray &ABytes, const QString &AName)

@@ -50,10 +50,13 @@ public:
     // Entries were stored: the grids show them.
     std::function<void()> OnStored;
 
-    // The longest a read may take.
+    // The longest a read from the web may take.
     static constexpr int cTimeoutMs = 30000;
+    int TimeoutMs = cTimeoutMs;
 
 private:
+    // The web server's answer for AUrl.
+    void Answered(const QString &AUrl);
     void Received(const QByteArray &ABytes, const QString &AName);
     // Reads what was received and stores what is new; raises EAppError
     // when the database cannot be read or written.

@@ -202,6 +202,25 @@ private slots:
         QCOMPARE(said.size(), 2);
     }
 
+    // A server that takes the request and never answers: said once, as
+    // not answering in time, and nothing waits for it meanwhile.
+    void silentServer()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        TWindow w{QString()};
+        TCalendarFeed *feed = w.Form->CalendarFeed();
+        feed->TimeoutMs = 500;
+        QStringList said;
+        feed->OnNotice = [&said](const QString &AText) { said << AText; };
+        QVERIFY(
+            feed->SetUrl(QStringLiteral("http://127.0.0.1:%1/cn.ics").arg(silent.serverPort())));
+        QVERIFY(feed->Busy());
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains("1 秒内没有回答"), qPrintable(said[0]));
+        QVERIFY(Stored().isEmpty());
+    }
+
     // A local file is followed the same way; what cannot be followed is
     // refused with why, and an empty address follows nothing.
     void addresses_data()
