@@ -205,15 +205,14 @@ QString TextValue(const QString &AValue)
     return text.trimmed();
 }
 
-// A DATE or DATE-TIME value; ATimed tells which it was. Floating times are
+// A DATE or DATE-TIME value (a date at midnight). Floating times are
 // taken as written, UTC ones and those with a known TZID in this computer's
 // time zone.
-QDateTime DateTimeValue(const TContentLine &AProperty, bool &ATimed)
+QDateTime DateTimeValue(const TContentLine &AProperty)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^([0-9]{4})([0-9]{2})([0-9]{2})(?:T([0-9]{2})([0-9]{2})([0-9]{2})?(Z)?)?$"));
     const QRegularExpressionMatch m = pattern.match(AProperty.Value.trimmed());
-    ATimed = false;
     if (!m.hasMatch())
         return {};
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -224,7 +223,6 @@ QDateTime DateTimeValue(const TContentLine &AProperty, bool &ATimed)
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!time.isValid())
         return {};
-    ATimed = true;
     if (!m.captured(7).isEmpty())
         return QDateTime(date, time, Qt::UTC).toLocalTime();
     const QString zone = AProperty.Params.value(QStringLiteral("TZID"));
@@ -243,7 +241,8 @@ qint64 DurationValue(const QString &AValue)
     static const QRegularExpression pattern(QStringLiteral(
         "^\\+?P(?:([0-9]+)W)?(?:([0-9]+)D)?(?:T(?:([0-9]+)H)?(?:([0-9]+)M)?(?:([0-9]+)S)?)?$"));
     const QRegularExpressionMatch m = pattern.match(AValue.trimmed().toUpper());
-    if (!m.hasMatch() || AValue.trimmed().size() < 3)
+    // "P" or "PT" alone says no length.
+    if (!m.hasMatch() || m.lastCapturedIndex() < 1)
         return -1;
     const auto n = [&m](int AGroup) { return m.captured(AGroup).left(6).toLongLong(); };
     return n(1) * 7 * 86400 + n(2) * 86400 + n(3) * 3600 + n(4) * 60 + n(5);
@@ -296,8 +295,7 @@ TCalendarEntry ReadEvent(const TEventLines &AEvent, bool AMarked)
         entry.Problem = QStringLiteral("没有开始日期（DTSTART）");
         return entry;
     }
-    bool timed = false;
-    const QDateTime from = DateTimeValue(*start, timed);
+    const QDateTime from = DateTimeValue(*start);
     if (!from.isValid()) {
         entry.Problem = QStringLiteral("开始日期“%1”无法读取").arg(start->Value.left(40));
         return entry;
@@ -306,8 +304,7 @@ TCalendarEntry ReadEvent(const TEventLines &AEvent, bool AMarked)
     entry.End = entry.Begin;
     QDateTime until;
     if (const TContentLine *end = AEvent.Find(QStringLiteral("DTEND"))) {
-        bool endTimed = false;
-        until = DateTimeValue(*end, endTimed);
+        until = DateTimeValue(*end);
         if (!until.isValid()) {
             entry.Problem = QStringLiteral("结束日期“%1”无法读取").arg(end->Value.left(40));
             return entry;
@@ -328,7 +325,6 @@ TCalendarEntry ReadEvent(const TEventLines &AEvent, bool AMarked)
     if (const QString broken = EntryRuleBroken(entry.Workday, entry.Name, entry.Begin, entry.End);
         !broken.isEmpty())
         entry.Problem = broken;
-    Q_UNUSED(timed);
     return entry;
 }
 
@@ -346,21 +342,40 @@ QList<TCalendarEntry> ExpandWorkdays(const TCalendarEntry &AEntry)
     return days;
 }
 
-// Why a read with entries but none readable cannot be used: the first.
-QString NothingReadable(const QList<TCalendarEntry> &AEntries, const QString &AUnit)
+// Adds AEntries to ARead; false, with the rule in its Error and no
+// entries, when the file holds more than a calendar of holidays can.
+bool AddEntries(TCalendarRead &ARead, const QList<TCalendarEntry> &AEntries)
 {
-    for (const TCalendarEntry &entry : AEntries) {
+    ARead.Entries << AEntries;
+    if (ARead.Entries.size() <= cMaxCalendarEntries)
+        return true;
+    ARead.Entries.clear();
+    ARead.Error =
+        QStringLiteral("文件中的日子多于 %1 个，不是节假日日历。").arg(cMaxCalendarEntries);
+    return false;
+}
+
+// A read with no readable entry cannot be used: its Error says why, naming
+// the first entry that cannot be read.
+void RequireReadable(TCalendarRead &ARead, const QString &AUnit)
+{
+    for (const TCalendarEntry &entry : ARead.Entries)
+        if (entry.Problem.isEmpty())
+            return;
+    ARead.Error = QStringLiteral("文件中没有%1。").arg(AUnit);
+    for (const TCalendarEntry &entry : ARead.Entries) {
         if (entry.Problem.isEmpty())
             continue;
         QString problem = entry.Problem;
         if (!problem.endsWith(QStringLiteral("。")))
             problem += QStringLiteral("。");
-        return QStringLiteral("文件中没有可以读取的%1。第 %2 行（%3）：%4")
-            .arg(AUnit)
-            .arg(entry.Line)
-            .arg(entry.Name.left(40), problem);
+        ARead.Error = QStringLiteral("文件中没有可以读取的%1。第 %2 行（%3）：%4")
+                          .arg(AUnit)
+                          .arg(entry.Line)
+                          .arg(entry.Name.left(40), problem);
+        break;
     }
-    return QStringLiteral("文件中没有%1。").arg(AUnit);
+    ARead.Entries.clear();
 }
 
 } // namespace
@@ -431,21 +446,10 @@ TCalendarRead ReadICalendar(const QByteArray &AText)
     for (const TEventLines &each : events)
         marked = marked || !MarkerOf(each).isEmpty();
     for (const TEventLines &each : events) {
-        read.Entries << ExpandWorkdays(ReadEvent(each, marked));
-        if (read.Entries.size() > cMaxCalendarEntries) {
-            read.Entries.clear();
-            read.Error =
-                QStringLiteral("文件中的日子多于 %1 个，不是节假日日历。").arg(cMaxCalendarEntries);
+        if (!AddEntries(read, ExpandWorkdays(ReadEvent(each, marked))))
             return read;
-        }
     }
-    bool readable = false;
-    for (const TCalendarEntry &entry : read.Entries)
-        readable = readable || entry.Problem.isEmpty();
-    if (!readable) {
-        read.Error = NothingReadable(read.Entries, QStringLiteral("日程"));
-        read.Entries.clear();
-    }
+    RequireReadable(read, QStringLiteral("日程"));
     return read;
 }
 
@@ -482,23 +486,10 @@ TCalendarRead ReadCalendarCsv(const QByteArray &AText)
             if (entry.FollowWeekday == 0)
                 entry.Problem = QStringLiteral("按星期须为“周一”至“周日”");
         }
-        read.Entries << ExpandWorkdays(entry);
-        if (read.Entries.size() > cMaxCalendarEntries) {
-            read.Entries.clear();
-            read.Error =
-                QStringLiteral("文件中的日子多于 %1 个，不是节假日日历。").arg(cMaxCalendarEntries);
+        if (!AddEntries(read, ExpandWorkdays(entry)))
             return read;
-        }
     }
-    bool readable = false;
-    for (const TCalendarEntry &entry : read.Entries)
-        readable = readable || entry.Problem.isEmpty();
-    if (!readable) {
-        read.Error = read.Entries.isEmpty()
-                         ? QStringLiteral("文件中没有节假日或调休上班日。")
-                         : NothingReadable(read.Entries, QStringLiteral("节假日或调休上班日"));
-        read.Entries.clear();
-    }
+    RequireReadable(read, QStringLiteral("节假日或调休上班日"));
     return read;
 }
 
@@ -507,10 +498,16 @@ TCalendarRead ReadCalendarFile(const QString &APath)
     const TImportFile file = ReadImportFile(APath);
     if (!file.Error.isEmpty())
         return {{}, file.Error};
-    const QByteArray &text = file.Bytes;
-    if (QFileInfo(APath).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
-        return ReadCalendarCsv(text);
-    return ReadICalendar(text);
+    return ReadCalendarText(file.Bytes, APath);
+}
+
+TCalendarRead ReadCalendarText(const QByteArray &AText, const QString &AName)
+{
+    if (AText.size() > cMaxImportBytes)
+        return {{}, BigFileRule()};
+    if (QFileInfo(AName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0)
+        return ReadCalendarCsv(AText);
+    return ReadICalendar(AText);
 }
 
 QString ImportActionText(TImportAction AAction)
@@ -600,7 +597,8 @@ QList<TImportItem> PlanCalendarImport(const QList<TCalendarEntry> &AEntries,
 }
 
 TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries,
-                              TImportControl *AControl, const TWeekdayChoices &AChoices)
+                              TImportControl *AControl, const TWeekdayChoices &AChoices,
+                              QList<TImportItem> *APlan)
 {
     TImportSummary summary;
     if (AControl)
@@ -608,6 +606,8 @@ TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &A
     try {
         const QList<TImportItem> items = PlanCalendarImport(
             AEntries, AStore.Holidays.GetHolidayList(), AStore.Workdays.GetWorkdayList(), AChoices);
+        if (APlan)
+            *APlan = items;
         AStore.Database.Transaction([&] {
             for (const TImportItem &item : items) {
                 ImportStep(AControl);

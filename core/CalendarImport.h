@@ -72,6 +72,10 @@ TCalendarRead ReadICalendar(const QByteArray &AText);
 TCalendarRead ReadCalendarCsv(const QByteArray &AText);
 // By the file's extension; a file that cannot be read says so in Error.
 TCalendarRead ReadCalendarFile(const QString &APath);
+// A calendar's text, as CSV when AName (a file name or the path of an
+// address) ends in .csv, else as iCalendar; over the import size it is
+// refused.
+TCalendarRead ReadCalendarText(const QByteArray &AText, const QString &AName);
 
 // What an import will do with one entry.
 enum class TImportAction
@@ -126,10 +130,12 @@ struct TImportSummary
 
 // Stores what PlanCalendarImport finds to add, all or none, against what is
 // stored at the time. AControl, when given, counts the entries and can stop
-// the import, which then stores nothing.
+// the import, which then stores nothing. APlan, when given, receives what
+// was planned for each entry.
 TImportSummary ImportCalendar(TDataStore &AStore, const QList<TCalendarEntry> &AEntries,
                               TImportControl *AControl = nullptr,
-                              const TWeekdayChoices &AChoices = {});
+                              const TWeekdayChoices &AChoices = {},
+                              QList<TImportItem> *APlan = nullptr);
 
 // The summary as the user reads it.
 QString ImportSummaryText(const TImportSummary &ASummary);

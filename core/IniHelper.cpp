@@ -29,14 +29,23 @@ bool Fail(const QString &AReason)
     return false;
 }
 
-// The value of a key, or no value when the file, section or key is missing.
-std::optional<QString> ReadValue(const QString &ASection, const QString &AKey, const QString &AFile)
+// The file's text; nothing when it is missing or cannot be read.
+std::optional<QByteArray> ReadText(const QString &AFile)
 {
     const QString path = QString(AFile).replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return IniTextValue(file.readAll(), ASection, AKey);
+    return file.readAll();
+}
+
+// The value of a key, or no value when the file, section or key is missing.
+std::optional<QString> ReadValue(const QString &ASection, const QString &AKey, const QString &AFile)
+{
+    const std::optional<QByteArray> text = ReadText(AFile);
+    if (!text)
+        return std::nullopt;
+    return IniTextValue(*text, ASection, AKey);
 }
 
 } // namespace
@@ -80,13 +89,30 @@ QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &A
 bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
                     const QString &AFile)
 {
+    return IniWriteStrings(ASection, {{AKey, AValue}}, AFile);
+}
+
+QStringList IniReadStrings(const QString &ASection, const QStringList &AKeys, const QString &AFile)
+{
+    const QByteArray text = ReadText(AFile).value_or(QByteArray());
+    QStringList values;
+    values.reserve(AKeys.size());
+    for (const QString &key : AKeys)
+        values << IniTextValue(text, ASection, key).value_or(QString());
+    return values;
+}
+
+bool IniWriteStrings(const QString &ASection, const QList<QPair<QString, QString>> &AEntries,
+                     const QString &AFile)
+{
     const QString path = QString(AFile).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(path);
     // The file is created when missing, its folder never.
     if (!info.absoluteDir().exists())
         return Fail(cErrorNoFolder);
-    if (!IniTextCanWrite(ASection, AKey, AValue))
-        return Fail(cErrorEntry);
+    for (const auto &[key, value] : AEntries)
+        if (!IniTextCanWrite(ASection, key, value))
+            return Fail(cErrorEntry);
     QByteArray text;
     const bool exists = info.exists();
     if (exists) {
@@ -101,7 +127,9 @@ bool IniWriteString(const QString &ASection, const QString &AKey, const QString 
         if (!IniTextIsUtf8(text))
             return Fail(cErrorNotUtf8);
     }
-    const QByteArray changed = IniTextWithValue(text, ASection, AKey, AValue);
+    QByteArray changed = text;
+    for (const auto &[key, value] : AEntries)
+        changed = IniTextWithValue(changed, ASection, key, value);
     // Nothing to change: the file and its time stamp stay.
     if (exists && changed == text)
         return true;

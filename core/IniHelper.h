@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // The configuration file, relative to the program folder.
@@ -31,6 +34,13 @@ QTime IniReadTime(const QString &ASection, const QString &AKey, const QString &A
 // entry cannot be stored as given (a line break in it, say).
 bool IniWriteString(const QString &ASection, const QString &AKey, const QString &AValue,
                     const QString &AFile);
+// Several keys of one section written at once: one read, one write, all or
+// none (the same rules as IniWriteString).
+bool IniWriteStrings(const QString &ASection, const QList<QPair<QString, QString>> &AEntries,
+                     const QString &AFile);
+// The texts of AKeys in ASection from one read of the file, empty for a
+// missing key (or file).
+QStringList IniReadStrings(const QString &ASection, const QStringList &AKeys, const QString &AFile);
 // Why the last IniWriteString on this thread that failed did so, in words
 // for the user; empty while none has failed.
 QString IniLastError();

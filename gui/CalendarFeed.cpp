@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -44,7 +46,6 @@ TCalendarFeed::TCalendarFeed(TDataStore &AStore, const TClock &AClock, QString A
                              QObject *AParent)
     : QObject(AParent), FStore(AStore), FClock(AClock), FConfigFile(std::move(AConfigFile))
 {
-    FNetwork = new QNetworkAccessManager(this);
     // Once an hour is enough to see that a day has begun.
     tmrCheck = new QTimer(this);
     tmrCheck->setObjectName(QStringLiteral("tmrCalendarFeed"));
@@ -52,6 +53,12 @@ TCalendarFeed::TCalendarFeed(TDataStore &AStore, const TClock &AClock, QString A
     // Nobody may be there: whatever goes wrong is said without waiting.
     connect(tmrCheck, &QTimer::timeout, this, [this] { RunUnattended([this] { Check(); }); });
     tmrCheck->start();
+}
+
+TCalendarFeed::~TCalendarFeed()
+{
+    if (FReader)
+        FReader->wait();
 }
 
 QString TCalendarFeed::Url() const
@@ -111,15 +118,15 @@ void TCalendarFeed::Fetch()
         return;
     if (!IsWebAddress(url)) {
         const QString path = LocalPath(url);
-        const TImportFile file = ReadImportFile(path);
-        if (!file.Error.isEmpty())
-            return Failed(file.Error);
-        return Received(file.Bytes, path);
+        return ReadOffThread([path] { return ReadCalendarFile(path); });
     }
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(TimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Made when first needed: most schools follow no web address.
+    if (!FNetwork)
+        FNetwork = new QNetworkAccessManager(this);
     FReply = FNetwork->get(request);
     // A calendar is small: more than an import takes is refused as it comes.
     connect(FReply, &QNetworkReply::downloadProgress, this,
@@ -152,31 +159,38 @@ void TCalendarFeed::Answered(const QString &AUrl)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200)
         return Failed(QStringLiteral("服务器回答 %1").arg(status));
-    Received(reply->read(cMaxImportBytes + 1), QUrl(AUrl).path());
+    const QByteArray bytes = reply->read(cMaxImportBytes + 1);
+    const QString name = QUrl(AUrl).path();
+    ReadOffThread([bytes, name] { return ReadCalendarText(bytes, name); });
 }
 
-void TCalendarFeed::Received(const QByteArray &ABytes, const QString &AName)
+void TCalendarFeed::ReadOffThread(std::function<TCalendarRead()> ARead)
 {
-    if (ABytes.size() > cMaxImportBytes)
-        return Failed(BigFileRule());
-    try {
-        Store(ABytes, AName);
-    } catch (const EAppError &e) {
-        Failed(e.Message());
-    }
+    // Up to 20 MB read and taken apart beside the timers that start plans.
+    auto read = std::make_shared<TCalendarRead>();
+    FReader = QThread::create([ARead, read] { *read = ARead(); });
+    connect(FReader, &QThread::finished, this, [this, read] {
+        FReader->deleteLater();
+        FReader = nullptr;
+        RunUnattended([this, read] {
+            try {
+                Store(*read);
+            } catch (const EAppError &e) {
+                Failed(e.Message());
+            }
+        });
+    });
+    FReader->start();
 }
 
-void TCalendarFeed::Store(const QByteArray &ABytes, const QString &AName)
+void TCalendarFeed::Store(const TCalendarRead &ARead)
 {
-    const bool csv =
-        QFileInfo(AName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0;
-    const TCalendarRead read = csv ? ReadCalendarCsv(ABytes) : ReadICalendar(ABytes);
-    if (!read.Error.isEmpty())
-        return Failed(read.Error);
+    if (!ARead.Error.isEmpty())
+        return Failed(ARead.Error);
+    const TCalendarRead &read = ARead;
     const TWeekdayChoices choices = LoadWeekdayChoices(FConfigFile, read.Entries);
-    const QList<TImportItem> plan = PlanCalendarImport(
-        read.Entries, FStore.Holidays.GetHolidayList(), FStore.Workdays.GetWorkdayList(), choices);
-    const TImportSummary summary = ImportCalendar(FStore, read.Entries, nullptr, choices);
+    QList<TImportItem> plan;
+    const TImportSummary summary = ImportCalendar(FStore, read.Entries, nullptr, choices, &plan);
     if (!summary.Error.isEmpty())
         return Failed(summary.Error);
     IniWriteString(cIniCalendar, cKeyCalendarRead, Today(), FConfigFile);

@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <functional>
 
 class QNetworkAccessManager;
 class QTimer;
 class TClock;
+struct TCalendarRead;
 struct TDataStore;
 
 // Where the followed calendar is kept in Config.ini: its address (a local
@@ -32,6 +34,8 @@ class TCalendarFeed : public QObject
 public:
     TCalendarFeed(TDataStore &AStore, const TClock &AClock, QString AConfigFile,
                   QObject *AParent = nullptr);
+    // A read under way is waited for.
+    ~TCalendarFeed() override;
 
     // The address followed; empty for none.
     QString Url() const;
@@ -43,7 +47,7 @@ public:
     void Check();
     // Reads it now.
     void Fetch();
-    bool Busy() const { return FReply != nullptr; }
+    bool Busy() const { return FReply != nullptr || FReader != nullptr; }
 
     // Says something without waiting for anybody.
     std::function<void(const QString &AText)> OnNotice;
@@ -57,10 +61,11 @@ public:
 private:
     // The web server's answer for AUrl.
     void Answered(const QString &AUrl);
-    void Received(const QByteArray &ABytes, const QString &AName);
-    // Reads what was received and stores what is new; raises EAppError
-    // when the database cannot be read or written.
-    void Store(const QByteArray &ABytes, const QString &AName);
+    // Runs ARead on a thread of its own, then stores what it read.
+    void ReadOffThread(std::function<TCalendarRead()> ARead);
+    // Stores what is new of ARead; raises EAppError when the database cannot
+    // be read or written.
+    void Store(const TCalendarRead &ARead);
     void Failed(const QString &AWhy);
     QString Today() const;
 
@@ -69,5 +74,6 @@ private:
     QString FConfigFile;
     QNetworkAccessManager *FNetwork = nullptr;
     QPointer<QNetworkReply> FReply;
+    QPointer<QThread> FReader;
     QTimer *tmrCheck = nullptr;
 };

@@ -340,13 +340,18 @@ void TDateTimeEntry::changeEvent(QEvent *AEvent)
 
 TDateEntry::TDateEntry(QWidget *AParent) : TDateTimeEntry(TKind::Date, AParent) {}
 
+bool TDateTimeEntry::Current(QDate &ADate, QTime &ATime) const
+{
+    ADate = QDate();
+    ATime = QTime();
+    return IsValid() && Parse(text(), ADate, ATime);
+}
+
 QDate TDateEntry::date() const
 {
-    if (!IsValid())
-        return QDate();
     QDate date;
     QTime time;
-    Parse(text(), date, time);
+    Current(date, time);
     return date;
 }
 
@@ -378,11 +383,9 @@ TTimeEntry::TTimeEntry(QWidget *AParent) : TDateTimeEntry(TKind::Time, AParent) 
 
 QTime TTimeEntry::time() const
 {
-    if (!IsValid())
-        return QTime();
     QDate date;
     QTime time;
-    Parse(text(), date, time);
+    Current(date, time);
     return time;
 }
 

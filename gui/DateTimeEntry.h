@@ -52,6 +52,8 @@ protected:
     // The value the text holds, as the kind's date or time (the other one
     // invalid); both invalid when the text is not a value.
     bool Parse(const QString &AText, QDate &ADate, QTime &ATime) const;
+    // The value in the box now; false (both invalid) while it is not one.
+    bool Current(QDate &ADate, QTime &ATime) const;
     // Shows a value: the box's text and the last value.
     void ShowValue(const QDate &ADate, const QTime &ATime);
     QDate FDate;

@@ -123,6 +123,11 @@ void TImportRunner::Done()
     emit Finished(summary);
 }
 
+void TImportRunner::ShowResult(const QString &ATitle, const TImportSummary &ASummary)
+{
+    ShowImportResult(FParent, FResult, ATitle, ASummary);
+}
+
 QDialog *ShowImportResult(QWidget *AParent, QPointer<QDialog> &AWindow, const QString &ATitle,
                           const TImportSummary &ASummary)
 {

@@ -46,6 +46,9 @@ public:
     // Starts AJob under ATitle; false while another import runs.
     bool Start(const QString &ATitle, TJob AJob);
     bool IsRunning() const { return FThread != nullptr; }
+    // Shows ASummary in the result window, as if an import had ended with
+    // it (a file that could not be read at all).
+    void ShowResult(const QString &ATitle, const TImportSummary &ASummary);
     // After an import that added records: every plan of the four kinds (in
     // the order once, daily, weekly, monthly), holiday and make-up workday
     // as stored; Read is false when they could not be read.

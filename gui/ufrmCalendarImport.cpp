@@ -43,26 +43,26 @@ QString Dates(const TCalendarEntry &AEntry)
 TWeekdayChoices LoadWeekdayChoices(const QString &AConfigFile,
                                    const QList<TCalendarEntry> &AEntries)
 {
+    QStringList dates;
+    for (const TCalendarEntry &entry : AEntries)
+        if (entry.Workday && entry.Begin.isValid())
+            dates << DateToStr(entry.Begin);
+    const QStringList names = IniReadStrings(cIniWeekdayChoices, dates, AConfigFile);
     TWeekdayChoices choices;
-    for (const TCalendarEntry &entry : AEntries) {
-        if (!entry.Workday || !entry.Begin.isValid())
-            continue;
-        const QString date = DateToStr(entry.Begin);
-        const int day =
-            WeekdayFromName(IniReadString(cIniWeekdayChoices, date, QString(), AConfigFile));
-        if (day > 0)
-            choices.insert(date, day);
-    }
+    for (qsizetype i = 0; i < dates.size(); ++i)
+        if (const int day = WeekdayFromName(names[i]); day > 0)
+            choices.insert(dates[i], day);
     return choices;
 }
 
 void SaveWeekdayChoices(const QString &AConfigFile, const QList<TCalendarEntry> &AEntries)
 {
+    QList<QPair<QString, QString>> choices;
     for (const TCalendarEntry &entry : AEntries)
-        if (entry.Workday && entry.Problem.isEmpty() && entry.FollowWeekday > 0 &&
-            !IniWriteString(cIniWeekdayChoices, DateToStr(entry.Begin),
-                            WeekdayName(entry.FollowWeekday), AConfigFile))
-            qWarning("%s", qPrintable(IniLastError()));
+        if (entry.Workday && entry.Problem.isEmpty() && entry.FollowWeekday > 0)
+            choices.append({DateToStr(entry.Begin), WeekdayName(entry.FollowWeekday)});
+    if (!choices.isEmpty() && !IniWriteStrings(cIniWeekdayChoices, choices, AConfigFile))
+        qWarning("%s", qPrintable(IniLastError()));
 }
 
 TfrmCalendarImport::TfrmCalendarImport(QWidget *AParent) : QDialog(AParent, FixedWindowFlags())

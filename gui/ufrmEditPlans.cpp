@@ -61,6 +61,8 @@ void TfrmEditPlan::CleanContent()
 
 void TfrmEditPlan::InitData(PGridData AData)
 {
+    // A change keeps the plan's own end: its music is not measured for one.
+    FEndChosen = true;
     FID = AData->value[PlanCell::ID];
     FPlanName = AData->value[PlanCell::PlanName];
     FPlayDate = AData->value[PlanCell::PlayDate];

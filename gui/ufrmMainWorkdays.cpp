@@ -176,9 +176,8 @@ void TfrmMain::ImportCalendarFile()
         FReadingCalendar = false;
         RunGuarded([this, read, file] {
             if (!read->Error.isEmpty()) {
-                const TImportSummary fault{{}, {}, FileFault(file, read->Error), {}};
-                FImporter->Start(cMniImportCalendar,
-                                 [fault](TDataStore &, TImportControl &) { return fault; });
+                FImporter->ShowResult(cMniImportCalendar,
+                                      TImportSummary{{}, {}, FileFault(file, read->Error), {}});
                 return;
             }
             const QList<TImportItem> items = PlanCalendarImport(

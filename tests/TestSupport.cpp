@@ -136,3 +136,13 @@ bool MusicHeardIn(const QString &APath)
     file.remove();
     return written.count('\0') != written.size();
 }
+
+QStringList StoredCalendar()
+{
+    QStringList rows;
+    for (const THoliday &h : Store().Holidays.GetHolidayList())
+        rows << QStringLiteral("H %1 %2 %3").arg(h.HolidayName, h.BeginDate, h.EndDate);
+    for (const TWorkday &w : Store().Workdays.GetWorkdayList())
+        rows << QStringLiteral("W %1 %2 %3").arg(w.WorkdayName, w.WorkDate, w.FollowWeekday);
+    return rows;
+}

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <sys/types.h>
 
@@ -101,6 +102,9 @@ QDateTime At(const QString &ATime);
 // The database of the newest program folder, for a test to arrange and check
 // its rows: a connection of its own, made again for each folder.
 TDataStore &Store();
+// The holidays ("H name begin end") and make-up workdays ("W name date
+// weekday") of Store(), as stored.
+QStringList StoredCalendar();
 
 // The schema file of the program's database.
 QString SchemaText();

@@ -81,16 +81,6 @@ QString CalendarNotices()
     return texts.join('\n');
 }
 
-QStringList Stored()
-{
-    QStringList rows;
-    for (const THoliday &h : Store().Holidays.GetHolidayList())
-        rows << QStringLiteral("H %1 %2 %3").arg(h.HolidayName, h.BeginDate, h.EndDate);
-    for (const TWorkday &w : Store().Workdays.GetWorkdayList())
-        rows << QStringLiteral("W %1 %2 %3").arg(w.WorkdayName, w.WorkDate, w.FollowWeekday);
-    return rows;
-}
-
 struct TWindow
 {
     TProgramFolder Folder;
@@ -127,8 +117,8 @@ private slots:
     {
         TCalendarServer server;
         TWindow w(server.Url());
-        QTRY_COMPARE_WITH_TIMEOUT(Stored().size(), 2, 10000);
-        QCOMPARE(Stored(),
+        QTRY_COMPARE_WITH_TIMEOUT(StoredCalendar().size(), 2, 10000);
+        QCOMPARE(StoredCalendar(),
                  (QStringList{"H 国庆节 2025-10-01 2025-10-08", "W 国庆节（班） 2025-09-28 周一"}));
         QTRY_VERIFY(CalendarNotices().contains("添加了 2 项"));
         QVERIFY2(CalendarNotices().contains("已按周一：2025-09-28"), qPrintable(CalendarNotices()));
@@ -145,7 +135,7 @@ private slots:
         w.Form->CalendarFeed()->Check();
         QTRY_COMPARE(server.Requests, 2);
         QTRY_VERIFY(!w.Form->CalendarFeed()->Busy());
-        QCOMPARE(Stored().size(), 2);
+        QCOMPARE(StoredCalendar().size(), 2);
         QCOMPARE(CalendarNotices(), said);
     }
 
@@ -155,7 +145,7 @@ private slots:
     {
         TCalendarServer server;
         TWindow w(server.Url());
-        QTRY_COMPARE_WITH_TIMEOUT(Stored().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoredCalendar().size(), 2, 10000);
         QVERIFY(IniWriteString("CalendarWeekdays", "2026-10-10", "周五", w.Folder.ConfigFile()));
         server.Body = QByteArray(cCalendar).replace(
             "END:VCALENDAR",
@@ -163,8 +153,8 @@ private slots:
             "END:VEVENT\r\nEND:VCALENDAR");
         w.Clock.SetNow(QDateTime(QDate(2025, 6, 2), QTime(7, 0, 0)));
         w.Form->CalendarFeed()->Check();
-        QTRY_COMPARE(Stored().size(), 3);
-        QVERIFY(Stored().contains("W 国庆节（班） 2026-10-10 周五"));
+        QTRY_COMPARE(StoredCalendar().size(), 3);
+        QVERIFY(StoredCalendar().contains("W 国庆节（班） 2026-10-10 周五"));
         QTRY_VERIFY(CalendarNotices().contains("添加了 1 项"));
     }
 
@@ -191,7 +181,7 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(said.size(), 1);
-        QVERIFY(Stored().isEmpty());
+        QVERIFY(StoredCalendar().isEmpty());
 
         w.Clock.SetNow(QDateTime(QDate(2025, 6, 2), QTime(7, 0, 0)));
         feed->Check();
@@ -218,7 +208,7 @@ private slots:
         QVERIFY(feed->Busy());
         QTRY_COMPARE(said.size(), 1);
         QVERIFY2(said[0].contains("1 秒内没有回答"), qPrintable(said[0]));
-        QVERIFY(Stored().isEmpty());
+        QVERIFY(StoredCalendar().isEmpty());
     }
 
     // A local file is followed the same way; what cannot be followed is
@@ -252,7 +242,8 @@ private slots:
         QString said;
         QCOMPARE(w.Form->CalendarFeed()->SetUrl(address, &said), why.isEmpty());
         QVERIFY2(why.isEmpty() ? said.isEmpty() : said.startsWith(why), qPrintable(said));
-        QCOMPARE(Stored().size(), address.isEmpty() || !why.isEmpty() ? 0 : 2);
+        QTRY_VERIFY(!w.Form->CalendarFeed()->Busy());
+        QCOMPARE(StoredCalendar().size(), address.isEmpty() || !why.isEmpty() ? 0 : 2);
         QCOMPARE(w.Form->CalendarFeed()->Url(), why.isEmpty() ? address : QString());
     }
 };

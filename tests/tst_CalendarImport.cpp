@@ -41,17 +41,6 @@ QString Write(const TProgramFolder &AFolder, const QString &AName, const QByteAr
     return path;
 }
 
-// What the database holds, one text a row.
-QStringList Stored()
-{
-    QStringList rows;
-    for (const THoliday &h : Store().Holidays.GetHolidayList())
-        rows << QStringLiteral("H %1 %2 %3").arg(h.HolidayName, h.BeginDate, h.EndDate);
-    for (const TWorkday &w : Store().Workdays.GetWorkdayList())
-        rows << QStringLiteral("W %1 %2 %3").arg(w.WorkdayName, w.WorkDate, w.FollowWeekday);
-    return rows;
-}
-
 const QByteArray cNationalDay2027 = Calendar({
     "SUMMARY:国庆节|DTSTART;VALUE=DATE:20271001|DTEND;VALUE=DATE:20271008",
     "SUMMARY:元旦|DTSTART;VALUE=DATE:20270101",
@@ -81,14 +70,14 @@ private slots:
             "H 元旦 2027-01-01 2027-01-01",   "H 国庆节 2027-10-01 2027-10-07",
             "H 运动会 2027-10-20 2027-10-20", "W 国庆节 补班（按周五课表） 2027-09-25 周五",
             "W 调休上班 2027-10-09 周一",     "W 调休上班 2027-10-10 周一"};
-        QCOMPARE(Stored(), expected);
+        QCOMPARE(StoredCalendar(), expected);
         QCOMPARE(first.Added.size(), 6);
         QCOMPARE(first.Skipped.size(), 0);
 
         const TImportSummary again = ImportCalendar(Store(), read.Entries);
         QCOMPARE(again.Added.size(), 0);
         QCOMPARE(again.Skipped.size(), 6);
-        QCOMPARE(Stored(), expected);
+        QCOMPARE(StoredCalendar(), expected);
         QVERIFY(ImportSummaryText(again).startsWith("添加了 0 项，跳过 6 项（已存在）。"));
     }
 
@@ -105,9 +94,9 @@ private slots:
         QVERIFY(Store().Workdays.AddWorkday({"", cStatusEnabled, "已有", "2027-09-25", "周一"}));
         const TCalendarRead read = ReadICalendar(cNationalDay2027);
         const TImportSummary summary = ImportCalendar(Store(), read.Entries);
-        QVERIFY(Stored().contains("H 国庆节 2027 2027-10-01 2027-10-07"));
-        QVERIFY(!Stored().contains("H 元旦 2027-01-01 2027-01-01"));
-        QVERIFY(Stored().contains("W 已有 2027-09-25 周一"));
+        QVERIFY(StoredCalendar().contains("H 国庆节 2027 2027-10-01 2027-10-07"));
+        QVERIFY(!StoredCalendar().contains("H 元旦 2027-01-01 2027-01-01"));
+        QVERIFY(StoredCalendar().contains("W 已有 2027-09-25 周一"));
         QCOMPARE(summary.Skipped.size(), 2);
         QCOMPARE(ImportCalendar(Store(), read.Entries).Added.size(), 0);
     }
@@ -126,9 +115,10 @@ private slots:
         const TCalendarRead read = ReadCalendarFile(Write(folder, "2027.CSV", text));
         QCOMPARE(read.Error, QString());
         QCOMPARE(ImportCalendar(Store(), read.Entries).Added.size(), 4);
-        QCOMPARE(Stored(), (QStringList{"H 元旦, 新年 2027-01-01 2027-01-01",
-                                        "H 国庆节 2027-10-01 2027-10-07", "W 补班 2027-09-25 周五",
-                                        "W 补班 2027-09-26 周五"}));
+        QCOMPARE(
+            StoredCalendar(),
+            (QStringList{"H 元旦, 新年 2027-01-01 2027-01-01", "H 国庆节 2027-10-01 2027-10-07",
+                         "W 补班 2027-09-25 周五", "W 补班 2027-09-26 周五"}));
     }
 
     // The widest entries the rules allow go in whole: a holiday of a leap
@@ -144,7 +134,7 @@ private slots:
         const TCalendarRead read = ReadCalendarFile(Write(folder, "x.csv", text));
         QCOMPARE(read.Error, QString());
         QCOMPARE(ImportCalendar(Store(), read.Entries).Added.size(), 2 + 31 + 1);
-        const QStringList stored = Stored();
+        const QStringList stored = StoredCalendar();
         QVERIFY(stored.contains("H 闰年 2028-01-01 2028-12-31"));
         QVERIFY(stored.contains("H 最早 1900-01-01 1900-01-01"));
         QVERIFY(stored.contains("W 一个月 2027-01-31 周二"));
@@ -161,7 +151,7 @@ private slots:
         const TImportSummary summary = ImportCalendar(Store(), read.Entries, &control);
         QCOMPARE(summary.Error, cImportCancelled);
         QVERIFY(summary.Added.isEmpty());
-        QCOMPARE(Stored(), QStringList());
+        QCOMPARE(StoredCalendar(), QStringList());
         QCOMPARE(control.Total.load(), qint64(6));
     }
 
@@ -220,7 +210,7 @@ private slots:
         const TCalendarRead read = ReadCalendarFile(path);
         QVERIFY2(read.Error.contains(error), qPrintable(read.Error));
         QVERIFY(read.Entries.isEmpty());
-        QVERIFY(Stored().isEmpty());
+        QVERIFY(StoredCalendar().isEmpty());
     }
 
     // Calendars as they are published: what each text yields, entry by
@@ -470,7 +460,7 @@ private slots:
         QVERIFY2(summary.NotStored[0].endsWith("第 2 行：日期无法读取"),
                  qPrintable(summary.NotStored[0]));
         QVERIFY(ImportHeadline(summary).contains("1 项没有导入"));
-        QCOMPARE(Stored(),
+        QCOMPARE(StoredCalendar(),
                  (QStringList{"H 国庆节 2027-10-01 2027-10-07", "W 补班 2027-09-26 周一"}));
     }
 
