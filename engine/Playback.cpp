@@ -155,16 +155,23 @@ bool TPlayback::StartHead()
     FPlayer.CloseFile();
     FStartedMs = 0;
     try {
-        PlayMusic(FVSTPlaying->GetCell(PlanCell::MusicUrl, head));
-        // Proof of play: the music has been handed to the device now.
         const TClock &clock = FSchedule->Clock();
-        FStartedMs = clock.EpochMs();
+        const qint64 nowMs = clock.EpochMs();
+        const QTime due = TryStrToTime(FVSTPlaying->GetCell(PlanCell::BeginTime, head));
+        FDueMs =
+            due.isValid()
+                ? QDateTime(QDateTime::fromMSecsSinceEpoch(nowMs).date(), due).toMSecsSinceEpoch()
+                : 0;
+        // Started ahead of its second (the outputs take a while to sound):
+        // heard on it.
+        if (FDueMs > nowMs)
+            FPlayer.SetStartIn(FDueMs - nowMs);
+        PlayMusic(FVSTPlaying->GetCell(PlanCell::MusicUrl, head));
+        // Proof of play: the music has been handed to the output now, and is
+        // heard as soon as the output has taken it there.
+        FStartedMs = clock.EpochMs() + FPlayer.HeardInMs();
         FPausedMs = 0;
         FPausedAtMs = 0;
-        const QTime due = TryStrToTime(FVSTPlaying->GetCell(PlanCell::BeginTime, head));
-        FDueMs = due.isValid() ? QDateTime(QDateTime::fromMSecsSinceEpoch(FStartedMs).date(), due)
-                                     .toMSecsSinceEpoch()
-                               : 0;
         NotePlaying(TScheduler::LoadCurrentPlan(FVSTPlaying, head));
         return false;
     } catch (const EAppError &e) {

@@ -173,11 +173,28 @@ TScheduler::TRevisions TScheduler::GridRevisions() const
             FGrids.Workday ? FGrids.Workday->Tree()->Revision() : 0};
 }
 
+void TScheduler::CheckSecondAhead(const QDateTime &ASecond)
+{
+    CheckPlans(ASecond);
+    ReportUnplayable();
+    FlushErrors();
+}
+
 void TScheduler::CheckPlans(const QDateTime &ASecond)
 {
+    // What was queued is forgotten a day later: a plan started ahead of a
+    // midnight and the last ticks of the day before meet both days.
     if (FQueuedDate != ASecond.date()) {
-        FQueued.clear();
         FQueuedDate = ASecond.date();
+        const QDate oldest = FQueuedDate.addDays(-1);
+        for (auto it = FQueued.begin(); it != FQueued.end();) {
+            const QDate date = QDate::fromString(it->section(QChar(0x1F), -1).left(10),
+                                                 QStringLiteral("yyyy-MM-dd"));
+            if (!date.isValid() || date < oldest)
+                it = FQueued.erase(it);
+            else
+                ++it;
+        }
     }
     // The plans of the second join the playing list in one update of it:
     // thousands of them must not each lay out and sort the list.

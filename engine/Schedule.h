@@ -73,6 +73,10 @@ public:
     void tmrCheckPlanTimer();
     // Queues the plans due at ASecond.
     void CheckPlans(const QDateTime &ASecond);
+    // Queues the plans due at ASecond, which has not come yet: their music
+    // starts ahead so that it is heard on it. The regular check reaching
+    // that second queues them no second time.
+    void CheckSecondAhead(const QDateTime &ASecond);
     bool IsHolidayToday(const QDate &AToday);
     // What ADate is to the repeating plans, from the holiday and make-up
     // workday grids; kept until the day or either grid changes.

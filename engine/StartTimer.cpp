@@ -25,6 +25,8 @@ void TStartTimer::CheckPlans()
 void TStartTimer::ShotFired()
 {
     const bool early = FAimedAt.isValid() && FClock.EpochMs() < FAimedMs;
+    const QDateTime second = FAimedAt;
+    const bool ahead = FAimedAhead;
     FAimedAt = {};
     // A shot that came before its moment (the system clock was set back,
     // or is slewed) is aimed again; one that came to get ready only aims.
@@ -32,13 +34,27 @@ void TStartTimer::ShotFired()
         Aim();
         return;
     }
-    Run();
+    // The output's lead may have shrunk since the shot was aimed (the
+    // network server could not be reached): the music would sound early.
+    if (ahead && second.isValid() &&
+        FClock.EpochMs() < second.toMSecsSinceEpoch() - LeadMs() - cLeadSlackMs) {
+        Aim();
+        return;
+    }
+    Run(ahead ? second : QDateTime());
 }
 
-void TStartTimer::Run()
+int TStartTimer::LeadMs() const
+{
+    return FPlayback.Player().StartLeadMs();
+}
+
+void TStartTimer::Run(const QDateTime &AAhead)
 {
     {
         const TWriteQueue::THold hold(FWrites);
+        if (AAhead.isValid())
+            FSchedule.CheckSecondAhead(AAhead);
         FSchedule.tmrCheckPlanTimer();
         FPlayback.tmrCheckPlayingTimer();
     }
@@ -58,13 +74,21 @@ void TStartTimer::Aim()
     const TScheduler::TNextDue next = FSchedule.NextDue(now);
     CloseIdleDevice(now, next.Second);
     QDateTime target;
+    qint64 shotMs = 0;
     bool due = false;
+    bool ahead = false;
     if (next.Second.isValid()) {
-        const QDateTime prepareAt = next.Second.addMSecs(-cPrepareMs);
+        // The network's lead can be longer than the usual time to get ready.
+        const int prepareMs = qMax(cPrepareMs, FPlayback.Player().LongestLeadMs() + 1500);
+        const QDateTime prepareAt = next.Second.addMSecs(-prepareMs);
         if (now >= prepareAt) {
             FPlayback.Prepare(next.Plan.MusicUrl);
             target = next.Second;
             due = true;
+            // Nothing plays now: the music starts ahead by what the output
+            // takes to sound. Behind music that plays it waits its turn.
+            ahead = !FPlayback.Busy();
+            shotMs = target.toMSecsSinceEpoch() - (ahead ? LeadMs() : 0);
         } else {
             target = prepareAt;
         }
@@ -73,14 +97,17 @@ void TStartTimer::Aim()
         target = QDateTime(now.date().addDays(1), QTime(0, 0));
         due = true;
     }
-    if (target == FAimedAt && tmrShot->isActive())
+    if (shotMs == 0)
+        shotMs = target.toMSecsSinceEpoch();
+    if (target == FAimedAt && shotMs == FAimedMs && tmrShot->isActive())
         return;
     FAimedAt = target;
     FAimedIsDue = due;
-    FAimedMs = target.toMSecsSinceEpoch();
+    FAimedAhead = ahead && shotMs < target.toMSecsSinceEpoch();
+    FAimedMs = shotMs;
     // Read the clock again, to the millisecond: getting ready has taken a
     // few milliseconds.
-    const qint64 ms = target.toMSecsSinceEpoch() - FClock.EpochMs();
+    const qint64 ms = shotMs - FClock.EpochMs();
     tmrShot->start(int(qBound(qint64(0), ms, qint64(24 * 3600 * 1000))));
 }
 

@@ -37,13 +37,21 @@ public:
     void CheckPlans();
     // The shot has come: the same as a check, for the second aimed at.
     void ShotFired();
-    // Where the shot is aimed, invalid when it is not running.
+    // A shot that finds the output's lead has shrunk by more than this is
+    // aimed again.
+    static constexpr int cLeadSlackMs = 3;
+    // Where the shot is aimed, invalid when it is not running: the due
+    // second (the shot itself may come ahead of it) or the moment to get
+    // ready.
     const QDateTime &AimedAt() const { return FAimedAt; }
 
 private:
-    // Queues and starts what is due, with the writes held until the music
-    // has started.
-    void Run();
+    // Queues and starts what is due (and what is due at AAhead, when it is
+    // given: music that starts ahead of its second), with the writes held
+    // until the music has started.
+    void Run(const QDateTime &AAhead = QDateTime());
+    // How long before its second the music starts now.
+    int LeadMs() const;
     // Aims the shot at the next due second, or at the moment to get ready
     // for it, and gets ready when that has come.
     void Aim();
@@ -57,7 +65,9 @@ private:
     // Whether the shot is aimed at a due second (or a new day) rather than
     // at the moment to get ready.
     bool FAimedIsDue = false;
-    // The same moment in ms since the epoch, and the grids it was worked out
+    // Whether the shot comes ahead of the due second it is aimed at.
+    bool FAimedAhead = false;
+    // When the shot comes, in ms since the epoch, and the grids it was worked out
     // from: while neither has passed nor changed, a check has nothing to aim.
     qint64 FAimedMs = 0;
     quint64 FAimedRevision = ~quint64(0);

@@ -4,6 +4,7 @@
 #include "platform/MpegAudio.h"
 
 #include "platform/FileIdentity.h"
+#include "platform/SnapcastStream.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,7 +12,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mpg123.h>
 
 namespace {
@@ -41,15 +44,31 @@ quint64 gStarts = 0;
 std::atomic<TAudioPlayer::TOutputObserver> gObserver{nullptr};
 std::atomic<void *> gObserverData{nullptr};
 
+// The network stream the music goes to instead of the sound card; null for
+// none. Set while the device is closed.
+std::atomic<TSnapcastStream *> gStream{nullptr};
+
 void PostMix(void *, Uint8 *AStream, int ALength)
 {
     const TAudioPlayer::TOutputObserver observer = gObserver.load();
-    if (!observer)
+    TSnapcastStream *stream = gStream.load();
+    if (!observer && !stream)
         return;
     // The audio lock is held here and may be taken again: the music mixed
-    // into this buffer is the one started last, if it still plays.
-    const quint64 music = Mix_PlayingMusic() ? gPlayingGeneration.load() : 0;
-    observer(AStream, ALength, music, gObserverData.load());
+    // into this buffer is the one started last, if it still plays, or if
+    // this buffer holds the last of it (it has just ended).
+    static quint64 lastMusic = 0;
+    quint64 music = Mix_PlayingMusic() ? gPlayingGeneration.load() : 0;
+    if (music == 0 && lastMusic != 0 &&
+        std::any_of(AStream, AStream + ALength, [](Uint8 AByte) { return AByte != 0; }))
+        music = lastMusic;
+    lastMusic = music;
+    // Music the network takes is not heard here as well.
+    if (stream && stream->Feed(reinterpret_cast<const qint16 *>(AStream),
+                               ALength / TSnapcastStream::cFrameBytes, music))
+        std::memset(AStream, 0, size_t(ALength));
+    if (observer)
+        observer(AStream, ALength, music, gObserverData.load());
 }
 // The SDL device SDL_mixer plays on, 0 when unknown.
 SDL_AudioDeviceID gDeviceId = 0;
@@ -62,9 +81,11 @@ constexpr SDL_AudioDeviceID cMaxDeviceId = 16;
 int OpenMixer(const QByteArray &ADevice)
 {
     // What Mix_OpenAudio allows: the sound server may pick rate and channels.
-    return Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, cBufferFrames,
-                               ADevice.isEmpty() ? nullptr : ADevice.constData(),
-                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    // The network stream has one format: SDL converts for the card then.
+    const int changes =
+        gStream.load() ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+    return Mix_OpenAudioDevice(TSnapcastStream::cRate, AUDIO_S16SYS, 2, cBufferFrames,
+                               ADevice.isEmpty() ? nullptr : ADevice.constData(), changes);
 }
 
 // Sets the device's two channel levels from a volume word.
@@ -152,6 +173,56 @@ qint64 FrameLength(const QString &APath)
     }
     mpg123_delete(handle);
     return length;
+}
+
+// The silence an MP3 holds before its first audible sample (the encoder's
+// delay and padding, as the decoder gives them), in milliseconds, found by
+// decoding its start; at most cMaxLeadingSilenceMs, 0 when it cannot be read.
+// A sample counts as audible from about -42 dB of full scale.
+constexpr int cMaxLeadingSilenceMs = 150;
+constexpr int cAudibleLevel = 256;
+
+int LeadingSilence(const QString &APath)
+{
+    static const bool initialised = mpg123_init() == MPG123_OK;
+    if (!initialised)
+        return 0;
+    mpg123_handle *handle = mpg123_new(nullptr, nullptr);
+    if (!handle)
+        return 0;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    int silence = 0;
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_open(handle, APath.toUtf8().constData()) == MPG123_OK &&
+        mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK && rate > 0 &&
+        channels > 0) {
+        mpg123_format_none(handle);
+        mpg123_format(handle, rate, channels, MPG123_ENC_SIGNED_16);
+        const qint64 most = qint64(rate) * cMaxLeadingSilenceMs / 1000;
+        qint64 frames = 0;
+        qint64 found = -1;
+        qint16 buffer[4096];
+        size_t done = 0;
+        while (found < 0 && frames < most) {
+            const int result = mpg123_read(handle, reinterpret_cast<unsigned char *>(buffer),
+                                           sizeof buffer, &done);
+            const qint64 samples = qint64(done / sizeof(qint16));
+            for (qint64 i = 0; i < samples; ++i)
+                if (qAbs(int(buffer[i])) >= cAudibleLevel) {
+                    found = frames + i / channels;
+                    break;
+                }
+            frames += samples / channels;
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+                break;
+        }
+        silence = int(qMin(found < 0 ? 0 : found, most) * 1000 / rate);
+        mpg123_close(handle);
+    }
+    mpg123_delete(handle);
+    return silence;
 }
 
 } // namespace
@@ -258,6 +329,8 @@ void TAudioPlayer::OpenDevice()
     Mix_SetPostMix(PostMix, nullptr);
     Mix_HookMusicFinished(MusicEnded);
     FDeviceOpen = true;
+    if (FStream)
+        FStream->Want();
     ++gOpenDevices;
     ApplyVolume(FVolume);
     FOpenedFor = FOutputDevice;
@@ -269,6 +342,67 @@ void TAudioPlayer::OpenDevice()
         if (OnOutputMissing)
             OnOutputMissing(FOutputDevice, missingReason);
     }
+}
+
+void TAudioPlayer::SetNetworkStream(TSnapcastStream *AStream)
+{
+    if (AStream == FStream)
+        return;
+    // The device is opened for the stream's format, and the stream is
+    // wanted while it is open.
+    if (FDeviceOpen && FMusic)
+        FPendingStream = true;
+    FPendingStreamTo = AStream;
+    if (FDeviceOpen && !FMusic) {
+        const QString preloaded = FPreload.Path;
+        Close();
+        ApplyNetworkStream();
+        if (!preloaded.isEmpty())
+            Preload(preloaded);
+        return;
+    }
+    if (!FDeviceOpen)
+        ApplyNetworkStream();
+}
+
+void TAudioPlayer::ApplyNetworkStream()
+{
+    FPendingStream = false;
+    FStream = FPendingStreamTo;
+    gStream = FStream;
+}
+
+bool TAudioPlayer::NetworkLeads() const
+{
+    if (!FStream || !FStream->Wanted())
+        return false;
+    const TSnapcastStream::TState state = FStream->State();
+    return state == TSnapcastStream::TState::Streaming ||
+           state == TSnapcastStream::TState::Connecting;
+}
+
+int TAudioPlayer::StartLeadMs() const
+{
+    return NetworkLeads() ? FStream->LeadMs() + MusicSilenceMs() : LocalLeadMs();
+}
+
+int TAudioPlayer::MusicSilenceMs() const
+{
+    if (FMusic && !FStarted)
+        return FSilenceMs;
+    return FPreload.Music ? FPreload.SilenceMs : 0;
+}
+
+int TAudioPlayer::LongestLeadMs() const
+{
+    return qMax(LocalLeadMs(), FStream ? FStream->LeadMs() : 0);
+}
+
+int TAudioPlayer::LocalLeadMs() const
+{
+    // The card takes a buffer at a time: music started now is heard half a
+    // buffer later on average.
+    return MusicSilenceMs() + cBufferFrames * 1000 / TSnapcastStream::cRate / 2;
 }
 
 void TAudioPlayer::SetOutputDevice(const QString &AName)
@@ -304,7 +438,7 @@ QStringList TAudioPlayer::OutputDevices()
     return names;
 }
 
-_Mix_Music *TAudioPlayer::Load(const QString &APath, qint64 *ALength)
+_Mix_Music *TAudioPlayer::Load(const QString &APath, qint64 *ALength, int *ASilenceMs)
 {
     Mix_Music *music = Mix_LoadMUS(APath.toUtf8().constData());
     if (!music)
@@ -321,6 +455,7 @@ _Mix_Music *TAudioPlayer::Load(const QString &APath, qint64 *ALength)
                          QStringLiteral("no audio to play"));
     }
     *ALength = length;
+    *ASilenceMs = Mix_GetMusicType(music) == MUS_MP3 ? LeadingSilence(APath) : 0;
     return music;
 }
 
@@ -337,7 +472,7 @@ void TAudioPlayer::Preload(const QString &APath)
         FPreload.Identity = FileIdentity(APath);
         FPreload.Size = info.size();
         FPreload.Modified = info.lastModified();
-        FPreload.Music = Load(APath, &FPreload.Length);
+        FPreload.Music = Load(APath, &FPreload.Length, &FPreload.SilenceMs);
     } catch (const EPlayError &) {
         FPreload = {};
     }
@@ -358,18 +493,20 @@ void TAudioPlayer::Open()
     OpenDevice();
     Mix_Music *music = nullptr;
     qint64 length = 0;
+    int silence = 0;
     const QFileInfo info(FFileName);
     if (FPreload.Music && FPreload.Path == FFileName && FPreload.Size == info.size() &&
         FPreload.Modified == info.lastModified() && FPreload.Identity == FileIdentity(FFileName)) {
         music = std::exchange(FPreload.Music, nullptr);
         length = FPreload.Length;
+        silence = FPreload.SilenceMs;
         FPreload = {};
     } else {
         // Loaded ahead and changed since: of no use any more.
         if (FPreload.Path == FFileName)
             FreePreload();
         try {
-            music = Load(FFileName, &length);
+            music = Load(FFileName, &length, &silence);
         } catch (const EPlayError &) {
             // Keep what was open; with nothing open a device opened for this
             // file goes again.
@@ -382,6 +519,7 @@ void TAudioPlayer::Open()
         FreeMusic();
     FMusic = music;
     FLength = length;
+    FSilenceMs = silence;
 }
 
 void TAudioPlayer::FreeMusic()
@@ -392,6 +530,7 @@ void TAudioPlayer::FreeMusic()
     Mix_FreeMusic(FMusic);
     FMusic = nullptr;
     FLength = 0;
+    FSilenceMs = 0;
     FStarted = false;
     FPaused = false;
     FFading = false;
@@ -411,6 +550,16 @@ void TAudioPlayer::Play()
         gPlaying = this;
         FGeneration = ++gStarts;
         gPlayingGeneration = FGeneration;
+        FHeardInMs = LocalLeadMs();
+        if (FStream && FStream->Wanted() &&
+            FStream->State() == TSnapcastStream::TState::Streaming) {
+            // The music's own silence goes ahead of the moment it is heard.
+            const qint64 lead = FStream->LeadMs();
+            FHeardInMs = qMax(lead, FStartInMs);
+            if (FStartInMs >= 0)
+                FStream->PlaceIn(FGeneration, FStartInMs - FSilenceMs);
+        }
+        FStartInMs = -1;
         if (Mix_PlayMusic(FMusic, 1) != 0)
             throw EPlayError(EPlayError::TKind::NotMusic, FFileName, cReasonNotMusic, MixError());
         FStarted = true;
@@ -462,9 +611,13 @@ void TAudioPlayer::Close()
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         FDeviceOpen = false;
+        if (FStream)
+            FStream->Release();
         if (--gOpenDevices == 0)
             gDeviceId = 0;
     }
+    if (FPendingStream)
+        ApplyNetworkStream();
 }
 
 TAudioPlayer::TMode TAudioPlayer::Mode() const

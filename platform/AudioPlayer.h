@@ -7,6 +7,7 @@
 #include <functional>
 
 struct _Mix_Music;
+class TSnapcastStream;
 
 // The media player: one music file at a time over SDL_mixer. The audio
 // device (the stream to the sound card) opens with the first file and stays
@@ -75,6 +76,25 @@ public:
     // frames; -1 when it cannot be read as MP3.
     static qint64 FileLength(const QString &APath);
     bool DeviceOpen() const { return FDeviceOpen; }
+    // Sends the music to a network audio server instead of the sound card;
+    // null for the sound card. The stream is wanted while the device is
+    // open; music it cannot take (the server is not reached) plays on the
+    // card. Music that plays keeps its way to the end. The stream is not
+    // owned.
+    void SetNetworkStream(TSnapcastStream *AStream);
+    TSnapcastStream *NetworkStream() const { return FStream; }
+    // How long before the moment it is to be heard music has to be started:
+    // the network's lead while its stream is up or coming up, else what the
+    // local output adds.
+    int StartLeadMs() const;
+    // The longest lead there can be: that of the network stream when one is
+    // set, though it is not up yet.
+    int LongestLeadMs() const;
+    // The next Play's music is to be heard AInMs from now (-1: as soon as it
+    // can be). Only the network stream places music that exactly.
+    void SetStartIn(qint64 AInMs) { FStartInMs = AInMs; }
+    // How long after the last Play that started music it is heard.
+    qint64 HeardInMs() const { return FHeardInMs; }
     // Loads APath ahead, so that an Open of the same unchanged file soon
     // after finds it ready; opens the device for it. Says nothing when it
     // fails: the Open that follows says why. A file is loaded ahead once,
@@ -116,6 +136,7 @@ private:
         QString Path;
         _Mix_Music *Music = nullptr;
         qint64 Length = 0;
+        int SilenceMs = 0;
         QString Identity;
         qint64 Size = -1;
         QDateTime Modified;
@@ -123,18 +144,32 @@ private:
     void FreeMusic();
     void FreePreload();
     // Loads AMusic's file and counts its length; raises EPlayError.
-    static _Mix_Music *Load(const QString &APath, qint64 *ALength);
+    static _Mix_Music *Load(const QString &APath, qint64 *ALength, int *ASilenceMs);
     // SDL_mixer's end-of-music hook, and its delivery to the player.
     static void MusicEnded();
     static void MusicFinished(quint64 AGeneration);
 
+    void ApplyNetworkStream();
+    bool NetworkLeads() const;
+    int LocalLeadMs() const;
+    // The silence at the start of the music to start next: the open file not
+    // yet started, else the one loaded ahead.
+    int MusicSilenceMs() const;
+
     QString FFileName;
     TPreload FPreload;
+    TSnapcastStream *FStream = nullptr;
+    TSnapcastStream *FPendingStreamTo = nullptr;
+    bool FPendingStream = false;
+    qint64 FStartInMs = -1;
+    qint64 FHeardInMs = 0;
     // The number of the last start, so that an end told late is not taken
     // for the end of music started since.
     quint64 FGeneration = 0;
     _Mix_Music *FMusic = nullptr;
     qint64 FLength = 0;
+    // The silence the open file holds before its first audible sample.
+    int FSilenceMs = 0;
     bool FDeviceOpen = false;
     QString FOutputDevice;
     // The choice the open device was opened for.

@@ -14,6 +14,7 @@ packages=(
   dpkg-dev file lintian appstream
   xvfb xauth xdotool imagemagick
   lame
+  snapserver snapclient
 )
 
 missing=()

@@ -30,11 +30,6 @@ struct TStartFixture : TEngineFixture
     TAudioPlayer &Player() { return Playback->Player(); }
 };
 
-QDateTime AtMs(const QString &ATime)
-{
-    return QDateTime(cTestDay, QTime::fromString(ATime, QStringLiteral("HH:mm:ss.zzz")));
-}
-
 } // namespace
 
 class TestStartTimer : public QObject
@@ -122,7 +117,11 @@ private slots:
         f.AddPlan(cPlanTypeDay, "铃", "每天", "08:00:00", "09:00:00", f.Music("tone_3s.mp3"));
         f.LoadAll();
         f.CheckAt("07:59:58");
-        f.SetNow(AtMs("07:59:59.997"));
+        // The shot is aimed ahead of the second by what the output takes to
+        // sound (the file's leading silence, half a card buffer).
+        const int lead = f.Player().StartLeadMs();
+        QVERIFY(lead > 0 && lead < 100);
+        f.SetNow(At("08:00:00").addMSecs(-lead - 3));
         f.Start.ShotFired();
         QVERIFY(f.PlayingNames().isEmpty());
         QCOMPARE(f.Start.AimedAt(), At("08:00:00"));

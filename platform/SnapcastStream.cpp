@@ -1,0 +1,289 @@
+#include "platform/SnapcastStream.h"
+
+#include <QTcpSocket>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono;
+using TSteady = steady_clock;
+
+constexpr qint64 cAheadFrames = qint64(TSnapcastStream::cRate) * TSnapcastStream::cAheadMs / 1000;
+// A server that has not taken this much of what was written has stopped
+// reading (a host that went away without closing the connection).
+constexpr qint64 cStalledBytes = qint64(TSnapcastStream::cRate) * TSnapcastStream::cFrameBytes;
+// How long a connection may take, and how soon a failed one is tried again.
+constexpr int cConnectMs = 1000;
+constexpr auto cRetry = seconds(3);
+// The mixer waits at most this long for room in the queue, so the window's
+// own calls into the mixer are never held up for longer.
+constexpr auto cFeedWait = milliseconds(20);
+// Placings this old whose music never came are forgotten.
+constexpr auto cPlacedKept = seconds(30);
+
+QString Reason(const QTcpSocket &ASocket)
+{
+    return ASocket.errorString();
+}
+
+} // namespace
+
+TSnapcastStream::TSnapcastStream()
+{
+    FThread = std::thread([this] { Run(); });
+}
+
+TSnapcastStream::~TSnapcastStream()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FQuit = true;
+    }
+    FWake.notify_all();
+    FDrained.notify_all();
+    FThread.join();
+}
+
+void TSnapcastStream::Configure(const QString &AHost, int APort, int ABufferMs)
+{
+    {
+        const std::lock_guard lock(FLock);
+        FBufferMs = qBound(0, ABufferMs, 60000);
+        if (AHost == FHost && APort == FPort)
+            return;
+        FHost = AHost;
+        FPort = APort;
+        FRestart = true;
+    }
+    FWake.notify_all();
+}
+
+void TSnapcastStream::Want()
+{
+    if (FWanted.exchange(true))
+        return;
+    FWake.notify_all();
+}
+
+void TSnapcastStream::Release()
+{
+    if (!FWanted.exchange(false))
+        return;
+    FWake.notify_all();
+    FDrained.notify_all();
+}
+
+int TSnapcastStream::LeadMs() const
+{
+    // Music reaches the queue within two of the mixer's buffers of its start;
+    // 60 ms leaves room for a device that asks for large ones.
+    return FBufferMs.load() - cChunkMs + cAheadMs + 60;
+}
+
+void TSnapcastStream::PlaceIn(quint64 AMusic, qint64 AInMs)
+{
+    const std::lock_guard lock(FLock);
+    const auto now = TSteady::now();
+    for (auto it = FPlaced.begin(); it != FPlaced.end();) {
+        if (it->second + cPlacedKept < now)
+            it = FPlaced.erase(it);
+        else
+            ++it;
+    }
+    FPlaced[AMusic] = now + milliseconds(AInMs);
+}
+
+bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
+{
+    if (AMusic == 0 || AFrames <= 0)
+        return false;
+    std::unique_lock lock(FLock);
+    if (AMusic != FLastFed) {
+        FLastFed = AMusic;
+        FLastFedOnNetwork = FState.load() == TState::Streaming;
+    }
+    if (FLastFedOnNetwork && FState.load() != TState::Streaming)
+        FLastFedOnNetwork = false;
+    if (!FLastFedOnNetwork)
+        return false;
+    // The stream takes music at the pace of real time; a mixer that runs
+    // faster (a device without a clock of its own) is held back here.
+    const qint64 room = qint64(LeadMs() + 500) * cRate / 1000;
+    FDrained.wait_for(lock, cFeedWait, [&] {
+        return FQueuedFrames < room || FState.load() != TState::Streaming || FQuit;
+    });
+    if (FState.load() != TState::Streaming) {
+        FLastFedOnNetwork = false;
+        return false;
+    }
+    TPiece piece;
+    piece.Music = AMusic;
+    piece.Samples.assign(ASamples, ASamples + qsizetype(AFrames) * 2);
+    FQueue.push_back(std::move(piece));
+    FQueuedFrames += AFrames;
+    return true;
+}
+
+void TSnapcastStream::SetState(TState AState, const QString &AReason)
+{
+    const TState before = FState.exchange(AState);
+    if (!OnStateChanged)
+        return;
+    if (AState == TState::Streaming && before != TState::Streaming)
+        OnStateChanged(true, QString());
+    else if (AState == TState::Failed && before != TState::Failed)
+        OnStateChanged(false, AReason);
+}
+
+void TSnapcastStream::DropSession()
+{
+    FQueue.clear();
+    FQueuedFrames = 0;
+    FCurrent = 0;
+    FCurrentStart = 0;
+    FWritten = 0;
+    FDrained.notify_all();
+}
+
+void TSnapcastStream::Run()
+{
+    std::unique_lock lock(FLock);
+    std::unique_ptr<QTcpSocket> socket;
+    TSteady::time_point retryAt;
+    const auto endSession = [&] {
+        if (socket) {
+            socket->abort();
+            socket.reset();
+        }
+        DropSession();
+    };
+    while (!FQuit) {
+        if (!FWanted.load() || FRestart) {
+            FRestart = false;
+            if (socket || FState.load() != TState::Off) {
+                endSession();
+                FState = TState::Off;
+                retryAt = {};
+            }
+            if (!FWanted.load()) {
+                FWake.wait(lock, [&] { return FQuit || FWanted.load() || FRestart; });
+                continue;
+            }
+        }
+        if (!socket) {
+            if (FState.load() == TState::Failed && TSteady::now() < retryAt) {
+                FWake.wait_until(lock, retryAt,
+                                 [&] { return FQuit || !FWanted.load() || FRestart; });
+                continue;
+            }
+            if (FState.load() != TState::Failed)
+                FState = TState::Connecting;
+            const QString host = FHost;
+            const int port = FPort;
+            lock.unlock();
+            auto next = std::make_unique<QTcpSocket>();
+            next->connectToHost(host, quint16(port));
+            const bool connected = next->waitForConnected(cConnectMs);
+            lock.lock();
+            if (FQuit || !FWanted.load() || FRestart)
+                continue;
+            if (!connected) {
+                SetState(TState::Failed, Reason(*next));
+                retryAt = TSteady::now() + cRetry;
+                continue;
+            }
+            next->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            socket = std::move(next);
+            DropSession();
+            // What is written ahead goes at once: the server reads its first
+            // chunk as soon as it is there, and stamps it from then.
+            FBegan = TSteady::now();
+            FillFrames(cAheadFrames);
+            if (socket->write(FBytes.data(), qint64(FBytes.size())) < 0 || !socket->flush()) {
+                SetState(TState::Failed, Reason(*socket));
+                endSession();
+                retryAt = TSteady::now() + cRetry;
+                continue;
+            }
+            SetState(TState::Streaming);
+        }
+        const auto now = TSteady::now();
+        const qint64 target =
+            cAheadFrames + duration_cast<microseconds>(now - FBegan).count() * cRate / 1000000;
+        QString reason;
+        bool ok = true;
+        if (target > FWritten) {
+            FillFrames(target - FWritten);
+            ok = socket->write(FBytes.data(), qint64(FBytes.size())) >= 0;
+            FDrained.notify_all();
+        }
+        // Nothing ever comes back on this connection: reading is how a
+        // closed one shows.
+        if (ok) {
+            socket->flush();
+            socket->waitForReadyRead(0);
+            if (socket->bytesAvailable() > 0)
+                socket->readAll();
+            ok = socket->state() == QAbstractSocket::ConnectedState;
+            if (ok && socket->bytesToWrite() > cStalledBytes) {
+                ok = false;
+                reason = QStringLiteral("the server has stopped reading the stream");
+            }
+        }
+        if (!ok) {
+            if (reason.isEmpty())
+                reason = Reason(*socket);
+            endSession();
+            SetState(TState::Failed, reason);
+            retryAt = TSteady::now() + cRetry;
+            continue;
+        }
+        FWake.wait_until(lock, now + milliseconds(cTickMs),
+                         [&] { return FQuit || !FWanted.load() || FRestart; });
+    }
+    endSession();
+}
+
+void TSnapcastStream::FillFrames(qint64 AFrames)
+{
+    FBytes.assign(size_t(AFrames) * cFrameBytes, 0);
+    char *out = FBytes.data();
+    const qint64 bufferFrames = qint64(FBufferMs.load()) * cRate / 1000;
+    const qint64 chunkFrames = qint64(cChunkMs) * cRate / 1000;
+    while (AFrames > 0) {
+        qint64 count = AFrames;
+        if (!FQueue.empty()) {
+            TPiece &piece = FQueue.front();
+            if (piece.Music != FCurrent) {
+                FCurrent = piece.Music;
+                FCurrentStart = FWritten;
+                const auto placed = FPlaced.find(piece.Music);
+                if (placed != FPlaced.end()) {
+                    // Heard at: began - chunk + frame / rate + buffer.
+                    const qint64 sinceBegan =
+                        duration_cast<microseconds>(placed->second - FBegan).count();
+                    const qint64 frame =
+                        (sinceBegan * cRate + 500000) / 1000000 + chunkFrames - bufferFrames;
+                    FCurrentStart = std::max(FWritten, frame);
+                    FPlaced.erase(placed);
+                }
+            }
+            if (FWritten < FCurrentStart) {
+                count = std::min(count, FCurrentStart - FWritten);
+            } else {
+                const qint64 left = qint64(piece.Samples.size() / 2) - qint64(piece.Taken);
+                count = std::min(count, left);
+                std::memcpy(out, piece.Samples.data() + piece.Taken * 2,
+                            size_t(count) * cFrameBytes);
+                piece.Taken += size_t(count);
+                FQueuedFrames -= count;
+                if (piece.Taken * 2 >= piece.Samples.size())
+                    FQueue.pop_front();
+            }
+        }
+        out += count * cFrameBytes;
+        FWritten += count;
+        AFrames -= count;
+    }
+}
