@@ -41,7 +41,10 @@ CREATE TABLE tb_Log (
     -- whether it started after its second (empty in older entries).
     StartTime      TEXT,
     PlayedFor      TEXT,
-    Late           TEXT
+    Late           TEXT,
+    -- Where it was heard: the network broadcast's buildings, or this
+    -- computer (empty in older entries).
+    HeardAt        TEXT
 );
 
 -- The run log is shown newest first, a page at a time.

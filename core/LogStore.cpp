@@ -17,7 +17,7 @@ TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QStri
         .Add(" MusicUrl, ")
         .Add(" LimitBeginDate, LimitEndDate ");
     if (AWithProof)
-        sql.Add(", StartTime, PlayedFor, Late ");
+        sql.Add(", StartTime, PlayedFor, Late, HeardAt ");
     sql.Add(") values(?,", ACreateTime)
         .Add("?,?,", APlan.PlanType, AStatus)
         .Add("?,?,", APlan.PlanName, APlan.PlayDate)
@@ -25,7 +25,8 @@ TSql AddLogStatement(const QString &ACreateTime, const TPlan &APlan, const QStri
         .Add("?,", APlan.MusicUrl)
         .Add("?,?", APlan.LimitBeginDate, APlan.LimitEndDate);
     if (AWithProof)
-        sql.Add(",?,?,?", AProof.StartTime, AProof.PlayedFor, AProof.Late);
+        sql.Add(",?,?,?,?", AProof.StartTime, AProof.PlayedFor, AProof.Late,
+                AProof.HeardAt.isEmpty() ? QVariant() : QVariant(AProof.HeardAt));
     return sql.Add(")");
 }
 

@@ -24,7 +24,7 @@ const QStringList &LogColumns()
 
 const QStringList &LogProofColumns()
 {
-    static const QStringList cols{"StartTime", "PlayedFor", "Late"};
+    static const QStringList cols{"StartTime", "PlayedFor", "Late", "HeardAt"};
     return cols;
 }
 
@@ -92,14 +92,15 @@ QStringList LogEntryToCells(const TLogEntry &AEntry)
             AEntry.BeginTime,    AEntry.EndTime,
             AEntry.MusicUrl,     AEntry.LimitBeginDate,
             AEntry.LimitEndDate, AEntry.StartTime,
-            AEntry.PlayedFor,    AEntry.Late};
+            AEntry.PlayedFor,    AEntry.Late,
+            AEntry.HeardAt};
 }
 
 TLogEntry LogEntryFromCells(const QStringList &ACells)
 {
     auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
-    return TLogEntry{at(0), at(1), at(2), at(3),  at(4),  at(5),  at(6),
-                     at(7), at(8), at(9), at(10), at(11), at(12), at(13)};
+    return TLogEntry{at(0), at(1), at(2),  at(3),  at(4),  at(5),  at(6),  at(7),
+                     at(8), at(9), at(10), at(11), at(12), at(13), at(14)};
 }
 
 const std::array<QString, 7> &WeekdayChars()

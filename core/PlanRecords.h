@@ -100,6 +100,10 @@ struct TLogEntry
     QString StartTime;
     QString PlayedFor;
     QString Late;
+    // Where it was heard: the buildings of the network broadcast that were
+    // connected while it played, or this computer's own output (empty in
+    // older entries).
+    QString HeardAt;
 };
 
 // The proof of play of one plan, as the run log keeps it.
@@ -108,6 +112,7 @@ struct TPlayProof
     QString StartTime;
     QString PlayedFor;
     QString Late;
+    QString HeardAt;
 };
 
 // Cells of a plan row in the plan grids and the playing list.
@@ -176,6 +181,7 @@ enum : int
     StartTime,
     PlayedFor,
     Late,
+    HeardAt,
     Count
 };
 }

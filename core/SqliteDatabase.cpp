@@ -217,7 +217,9 @@ sqlite3_stmt *TSqliteDatabase::Prepare(const TSql &ASQL, const QString &ACompile
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &value = params.at(i);
         int rc;
-        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        if (!value.isValid()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
             rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
         } else {
             const QByteArray bytes = value.toString().toUtf8();

@@ -32,7 +32,7 @@ QJsonObject LogRecord(const QString &ACreateTime, const TPlan &APlan, const QStr
     return QJsonObject{
         {"kind", cKindLog},   {"createTime", ACreateTime},     {"plan", plan},
         {"status", AStatus},  {"startTime", AProof.StartTime}, {"playedFor", AProof.PlayedFor},
-        {"late", AProof.Late}};
+        {"late", AProof.Late},  {"heardAt", AProof.HeardAt}};
 }
 
 QJsonObject StatusRecord(const QString &AID, const QString &AStatus)
@@ -61,7 +61,8 @@ TWriteQueue::TWrite WriteOfRecord(TDataStore &AStore, const QJsonObject &ARecord
     const QString createTime = ARecord.value("createTime").toString();
     const QString status = ARecord.value("status").toString();
     const TPlayProof proof{ARecord.value("startTime").toString(),
-                           ARecord.value("playedFor").toString(), ARecord.value("late").toString()};
+                           ARecord.value("playedFor").toString(), ARecord.value("late").toString(),
+                           ARecord.value("heardAt").toString()};
     if (createTime.isEmpty() || status.isEmpty() || p.PlanName.isEmpty())
         return {};
     return [&AStore, createTime, p, status, proof](int ABusyMs) {

@@ -1,5 +1,7 @@
 #include "engine/Playback.h"
 
+#include "platform/SnapcastControl.h"
+
 #include "core/FormatHelper.h"
 #include "engine/Journal.h"
 #include "engine/RunLog.h"
@@ -45,6 +47,29 @@ TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, T
 }
 
 TPlayback::~TPlayback() = default;
+
+void TPlayback::SetNetwork(const TSnapcastSettings &ASettings)
+{
+    if (!ASettings.Enabled) {
+        FPlayer.SetNetworkStream(nullptr);
+        return;
+    }
+    if (!FStream) {
+        FStream = std::make_unique<TSnapcastStream>();
+        // Told on the stream's thread; heard on this one.
+        FStream->OnStateChanged = [this](bool AUp, const QString &AReason) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, AUp, AReason] {
+                    if (OnNetworkChanged)
+                        OnNetworkChanged(AUp, AReason);
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    FStream->Configure(ASettings.Host, ASettings.SourcePort, ASettings.BufferMs);
+    FPlayer.SetNetworkStream(FStream.get());
+}
 
 int TPlayback::PlayingRow() const
 {
@@ -170,6 +195,8 @@ bool TPlayback::StartHead()
         // Proof of play: the music has been handed to the output now, and is
         // heard as soon as the output has taken it there.
         FStartedMs = clock.EpochMs() + FPlayer.HeardInMs();
+        if (FPlayer.StartedOnNetwork() && Buildings)
+            Buildings->MarkHeard();
         FPausedMs = 0;
         FPausedAtMs = 0;
         NotePlaying(TScheduler::LoadCurrentPlan(FVSTPlaying, head));
@@ -384,6 +411,18 @@ void TPlayback::FinishPlan(int ARow, const QString &AStatus)
     RecordEnded();
 }
 
+QString TPlayback::HeardAt() const
+{
+    if (!FPlayer.StartedOnNetwork())
+        return cHeardLocal;
+    QString text = cHeardNetwork + (Buildings && Buildings->Reached()
+                                        ? Buildings->HeardSinceMark()
+                                        : cHeardBuildingsUnknown);
+    if (FPlayer.FellBackToLocal())
+        text += cHeardFellBack;
+    return text;
+}
+
 void TPlayback::EndPlan(int ARow, const QString &AStatus)
 {
     const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
@@ -395,9 +434,12 @@ void TPlayback::EndPlan(int ARow, const QString &AStatus)
     TPlayProof proof;
     if (wasPlaying) {
         FPlayingSeq = 0;
+        const QString heardAt = HeardAt();
         StopMusic();
-        if (FStartedMs > 0)
+        if (FStartedMs > 0) {
             proof = ProofOfPlay(FStartedMs, FDueMs, FSchedule->Clock().EpochMs());
+            proof.HeardAt = heardAt;
+        }
         FStartedMs = 0;
     }
     FEnded.append({plan, AStatus, FSchedule->Clock().Now(), proof});

@@ -4,13 +4,16 @@
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
 #include "platform/AudioPlayer.h"
+#include "platform/SnapcastStream.h"
 
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 class QTimer;
 class TRunLog;
+class TSnapcastControl;
 class TScheduler;
 
 // A plan that could not be played ends with this status in its log entry
@@ -26,6 +29,12 @@ inline const QString cMsgDeviceLost =
 inline const QString cMsgOutputMissing =
     QStringLiteral("%1  找不到所选的声音输出“%2”，已改用系统默认的声音输出播放。\r\r请检查音响是否"
                    "连接好，或在【系统设置】中重新选择声音输出。\r\r(详细信息: %3)");
+// Where a plan was heard: this computer's own output, or the buildings of
+// the network broadcast.
+inline const QString cHeardLocal = QStringLiteral("本机");
+inline const QString cHeardNetwork = QStringLiteral("网络广播：");
+inline const QString cHeardBuildingsUnknown = QStringLiteral("楼宇情况不明");
+inline const QString cHeardFellBack = QStringLiteral("；服务器中断，改由本机播放");
 inline const QString cMsgBadEndTime =
     QStringLiteral("%1【%2】的结束时间“%3”不是有效的时间，这个计划的音乐将播放到结束为止。");
 inline const QString cMsgPlanEndNotAfterBegin = QStringLiteral(
@@ -53,6 +62,14 @@ public:
     // to let the window breathe; its shot goes on with tmrCheckPlayingTimer.
     QTimer *tmrMoreHeads;
     TAudioPlayer &Player() { return FPlayer; }
+    // Plays through the network audio server ASettings name, or on this
+    // computer's output when they are switched off. Music that plays keeps
+    // its way.
+    void SetNetwork(const TSnapcastSettings &ASettings);
+    // Told when the network server has been reached (true) or cannot be
+    // reached or has stopped taking the music (false, with why), on this
+    // object's thread.
+    std::function<void(bool AUp, const QString &AReason)> OnNetworkChanged;
 
     // What the side panel shows: the countdown lives in RemainingTime.
     const QString &RemainingPlan() const { return FRemainingPlan; }
@@ -101,6 +118,9 @@ public:
     // Where the plan that plays is noted while it plays (see Journal.h);
     // none when empty.
     QString PlayingNote;
+    // The buildings of the network broadcast, for the proof of where a plan
+    // was heard; none when null.
+    TSnapcastControl *Buildings = nullptr;
     // Where the failures of unattended playback are reported; never a box
     // that waits.
     std::function<void(const QString &AMessage)> OnError;
@@ -117,6 +137,8 @@ private:
         QDateTime At;
         TPlayProof Proof;
     };
+    // Where the music playing now is heard, as the log keeps it.
+    QString HeardAt() const;
     // Takes the plan at ARow out of the playing list and logs it with
     // AStatus; stops the music when it was the one playing.
     void FinishPlan(int ARow, const QString &AStatus);
@@ -146,6 +168,8 @@ private:
     TVirtualTreeAdapter *FVSTPlaying;
     TScheduler *FSchedule;
     TRunLog *FRunLog;
+    // Before the player: it outlives the player's last use of it.
+    std::unique_ptr<TSnapcastStream> FStream;
     TAudioPlayer FPlayer;
     quint64 FPlayingSeq = 0;
     QString FRemainingPlan;

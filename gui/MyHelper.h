@@ -68,6 +68,7 @@ inline const QString cNoticeError = QStringLiteral("error");
 inline const QString cNoticePlay = QStringLiteral("play");
 inline const QString cNoticeData = QStringLiteral("data");
 inline const QString cNoticeCalendar = QStringLiteral("calendar");
+inline const QString cNoticeNetwork = QStringLiteral("network");
 // Shows the message of an error that nothing caught.
 void ShowException(const QString &AMsg);
 

@@ -23,6 +23,9 @@
 #include "gui/MyHelper.h"
 #include "gui/ufrmDayPreview.h"
 #include "gui/ufrmSetting.h"
+#include "gui/ufrmBuildings.h"
+#include "core/SnapcastConfig.h"
+#include "platform/SnapcastControl.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
@@ -164,6 +167,7 @@ void TfrmMain::CreateMainMenu()
     contact->addAction(cMniContactQQ);
     mm1->addAction(cMniCreateShortcut);
     mm1->addAction(cMniDayPreview);
+    mm1->addAction(cMniBuildings);
     QMenu *scheduleFile = mm1->addMenu(cMniScheduleFile);
     scheduleFile->addAction(cMniExportSchedule);
     scheduleFile->addAction(cMniImportSchedule);
@@ -265,6 +269,15 @@ void TfrmMain::CreateEngine()
     connect(FRunLog, &TRunLog::LogTipChanged, ui->lblLogTip, &QLabel::setText);
     FPlayback = new TPlayback(FVSTPlaying, FSchedule, FRunLog, this);
     FPlayback->OnError = [](const QString &AMsg) { PostNotice(cNoticePlay, cCaptionError, AMsg); };
+    FBuildings = new TSnapcastControl(this);
+    FPlayback->Buildings = FBuildings;
+    FPlayback->OnNetworkChanged = [this](bool AUp, const QString &AReason) {
+        NetworkChanged(AUp, AReason);
+    };
+    connect(FBuildings, &TSnapcastControl::BuildingLost, this, [this](const QString &AName) {
+        PostNotice(cNoticeNetwork, cCaptionNetwork,
+                   cMsgBuildingLost.arg(TimeToStr(FContext.Clock.Now().time()), AName));
+    });
     tmrMusicPlayTime = FPlayback->tmrMusicPlayTime;
     connect(tmrMusicPlayTime, &QTimer::timeout, this,
             [this] { RunUnattended([this] { tmrMusicPlayTimeTimer(); }); });
@@ -349,7 +362,27 @@ void TfrmMain::GetSetting()
     FPlayback->FadeOutMs = FadeOutSeconds(config) * 1000;
     FPlayback->Player().SetOutputDevice(
         IniReadString(cIniSection, cKeyAudioDevice, QString(), config));
+    QString problem;
+    const TSnapcastSettings network = ReadSnapcastSettings(config, &problem);
+    if (!problem.isEmpty() && problem != FNetworkSettingsSaid)
+        PostNotice(cNoticeNetwork, cCaptionNetwork, cMsgNetworkSettingsBad.arg(problem));
+    FNetworkSettingsSaid = problem;
+    FPlayback->SetNetwork(network);
+    FBuildings->Configure(network.Enabled ? network.Host : QString(), network.ControlPort);
     FPowerSchedule->GetSetting();
+}
+
+void TfrmMain::NetworkChanged(bool AUp, const QString &AReason)
+{
+    const QString server = FBuildings->Host();
+    const QString time = TimeToStr(FContext.Clock.Now().time());
+    if (!AUp && !FNetworkDownSaid) {
+        FNetworkDownSaid = true;
+        PostNotice(cNoticeNetwork, cCaptionNetwork, cMsgNetworkDown.arg(time, server, AReason));
+    } else if (AUp && FNetworkDownSaid) {
+        FNetworkDownSaid = false;
+        UpdateNotice(cNoticeNetwork, server, cMsgNetworkBack.arg(time, server));
+    }
 }
 
 void TfrmMain::tmrDateTimeTimer()
@@ -405,7 +438,13 @@ void TfrmMain::mniMenuClick(QAction *ASender)
         ExportScheduleFile();
     else if (caption == cMniImportSchedule)
         ImportScheduleFile();
-    else if (caption == cMniDayPreview) {
+    else if (caption == cMniBuildings) {
+        if (!frmBuildings)
+            frmBuildings = new TfrmBuildings(*FBuildings, this);
+        frmBuildings->show();
+        frmBuildings->raise();
+        frmBuildings->activateWindow();
+    } else if (caption == cMniDayPreview) {
         TfrmDayPreview *preview = DayPreview();
         preview->show();
         preview->raise();

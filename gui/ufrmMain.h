@@ -36,6 +36,8 @@ class TPlayback;
 class TStartTimer;
 class TPowerSchedule;
 class TfrmSetting;
+class TfrmBuildings;
+class TSnapcastControl;
 class TRunLog;
 class TScheduler;
 struct TDataStore;
@@ -49,6 +51,9 @@ class TfrmMain;
 inline const QString cFmtClockDate = QStringLiteral("yyyy年MM月dd日");
 inline const QString cAskCloseProgram =
     QStringLiteral("是否要关闭软件？\r\r选择【是】关闭软件，选择【否】取消操作");
+
+// The run log's column of where a plan was heard.
+inline const QString cLogHeardAtCaption = QStringLiteral("播放位置");
 
 // Menu captions; the menus' handlers tell the commands apart by them.
 inline const QString cMniListen = QStringLiteral("试听");
@@ -73,6 +78,20 @@ inline const QString cMniContactWangWang = QStringLiteral("联系【旺旺客服
 inline const QString cMniContactQQ = QStringLiteral("联系【QQ  客服】");
 inline const QString cMniCreateShortcut = QStringLiteral("创建桌面快捷方式");
 inline const QString cMniDayPreview = QStringLiteral("某天的播放安排");
+inline const QString cMniBuildings = QStringLiteral("网络广播");
+// The network broadcast: the server away and back, a building's player gone,
+// settings that cannot be used.
+inline const QString cCaptionNetwork = QStringLiteral("网络广播");
+inline const QString cMsgNetworkDown =
+    QStringLiteral("%1  连接不上网络广播服务器 %2，铃声和音乐改由本机的声音输出播放。\r\r服务器恢复"
+                   "后会自动改回网络广播。\r\r(详细信息: %3)");
+inline const QString cMsgNetworkBack =
+    QStringLiteral("%1  网络广播服务器 %2 已恢复，下一个计划起由网络广播播放。");
+inline const QString cMsgBuildingLost =
+    QStringLiteral("%1  楼宇“%2”的播放器已断开，这个楼宇暂时听不到铃声。");
+inline const QString cMsgNetworkSettingsBad =
+    QStringLiteral("网络广播的设置有误（Data/Config.ini 的 [Snapcast] 一节）：%1\r\r改正之前，铃声"
+                   "和音乐由本机的声音输出播放。");
 inline const QString cMniScheduleFile = QStringLiteral("计划文件");
 inline const QString cMniExportSchedule = QStringLiteral("导出全部计划和节假日…");
 inline const QString cMniImportSchedule = QStringLiteral("导入计划和节假日…");
@@ -201,6 +220,8 @@ public:
     void GetSetting();
     TPowerSchedule *PowerSchedule() const { return FPowerSchedule; }
     TfrmSetting *Setting();
+    // The network broadcast's server has been reached again (AUp) or lost.
+    void NetworkChanged(bool AUp, const QString &AReason);
 
     // The editors, created on first use and kept.
     TfrmEditOnce *EditOnce();
@@ -338,6 +359,12 @@ private:
     // The calendar file being read for the import window.
     bool FReadingCalendar = false;
     TfrmSetting *frmSetting = nullptr;
+    TSnapcastControl *FBuildings = nullptr;
+    TfrmBuildings *frmBuildings = nullptr;
+    // What has been said of the network broadcast: its server away (until
+    // it is back), the settings' fault last told.
+    bool FNetworkDownSaid = false;
+    QString FNetworkSettingsSaid;
     TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;
 };

@@ -49,6 +49,7 @@ void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
     AAdapter->AddColumn(QStringLiteral("实际开始时间"), 190, true);
     AAdapter->AddColumn(QStringLiteral("播放时长"), 90, true);
     AAdapter->AddColumn(QStringLiteral("迟播"), 110, true);
+    AAdapter->AddColumn(cLogHeardAtCaption, 220, true);
     AAdapter->EndUpdate();
     // Date-times whole in the font the machine has: the widths above are
     // for Tahoma, and the usual stand-in is wider.
@@ -63,7 +64,7 @@ void TfrmMain::InitLogGrid(TGridView *ATree, TVirtualTreeAdapter *AAdapter)
     fit(LogCell::StartTime, QStringLiteral("0000-00-00 00:00:00.000"));
     // The proof of play stands beside the plan's name, so the name stays in
     // view on a small screen; the file export keeps the stored order.
-    for (const int col : {LogCell::StartTime, LogCell::PlayedFor, LogCell::Late})
+    for (const int col : {LogCell::StartTime, LogCell::PlayedFor, LogCell::Late, LogCell::HeardAt})
         header->moveSection(header->visualIndex(col), header->visualIndex(LogCell::PlanName) + 1 +
                                                           (col - LogCell::StartTime));
 }

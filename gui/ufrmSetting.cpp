@@ -1,4 +1,12 @@
 #include "gui/ufrmSetting.h"
+
+#include "core/SnapcastConfig.h"
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include "ui_ufrmSetting.h"
 
 #include "gui/ufrmEditMaster.h"
@@ -71,6 +79,21 @@ TfrmSetting::TfrmSetting(const TAppContext &AContext, QWidget *AParent)
     connect(ui->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(ui->cbbOutput, &QComboBox::currentIndexChanged, this,
             [this] { ui->cbbOutput->setToolTip(ui->cbbOutput->currentText()); });
+    // Picking the network asks for its server; a local output is remembered
+    // to go back to when that is cancelled.
+    connect(ui->cbbOutput, &QComboBox::activated, this, [this](int AIndex) {
+        QComboBox *const list = ui->cbbOutput;
+        if (list->itemData(AIndex).toString() != cOutputNetworkData) {
+            FOutputBefore = AIndex;
+            return;
+        }
+        if (AskNetwork()) {
+            list->setItemText(AIndex, cOutputNetwork.arg(FNetwork.Host));
+            FOutputBefore = AIndex;
+        } else {
+            list->setCurrentIndex(FOutputBefore);
+        }
+    });
 }
 
 TfrmSetting::~TfrmSetting() = default;
@@ -119,6 +142,14 @@ void TfrmSetting::LoadOutputs()
     if (!chosen.isEmpty() && list->findData(chosen) < 0)
         list->addItem(chosen + cOutputAbsent, chosen);
     list->setCurrentIndex(qMax(0, list->findData(chosen)));
+    // The network comes last; chosen, it is what the list shows, and the
+    // local output stays what the network falls back to.
+    QString problem;
+    FNetwork = ReadSnapcastSettings(FContext.ConfigFile(), &problem);
+    list->addItem(cOutputNetwork.arg(FNetwork.Host), cOutputNetworkData);
+    if (FNetwork.Enabled)
+        list->setCurrentIndex(list->count() - 1);
+    FOutputBefore = list->currentIndex();
     // The names are longer than the box: the list and the tip show them
     // whole.
     int widest = 0;
@@ -128,6 +159,62 @@ void TfrmSetting::LoadOutputs()
     }
     list->view()->setMinimumWidth(widest + 2 * list->fontMetrics().averageCharWidth() + 24);
     list->setToolTip(list->currentText());
+}
+
+bool TfrmSetting::AskNetwork()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmNetwork"));
+    dialog.setWindowTitle(cNetworkCaption);
+    auto *host = new QLineEdit(FNetwork.Host, &dialog);
+    host->setObjectName(QStringLiteral("edtHost"));
+    host->setMaxLength(253);
+    const auto port = [&dialog](const QString &AName, int AMin, int AMax, int AValue) {
+        auto *box = new QSpinBox(&dialog);
+        box->setObjectName(AName);
+        box->setRange(AMin, AMax);
+        box->setValue(AValue);
+        return box;
+    };
+    QSpinBox *source = port(QStringLiteral("spnSourcePort"), 1, 65535, FNetwork.SourcePort);
+    QSpinBox *control = port(QStringLiteral("spnControlPort"), 1, 65535, FNetwork.ControlPort);
+    QSpinBox *buffer = port(QStringLiteral("spnBufferMs"), 20, 10000, FNetwork.BufferMs);
+    buffer->setSuffix(QStringLiteral(" 毫秒"));
+    auto *tip = new QLabel(cNetworkTip, &dialog);
+    tip->setWordWrap(true);
+    auto *message = new QLabel(&dialog);
+    message->setObjectName(QStringLiteral("lblMsg"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("服务器地址:"), host);
+    form->addRow(QStringLiteral("音频端口:"), source);
+    form->addRow(QStringLiteral("控制端口:"), control);
+    form->addRow(QStringLiteral("服务器缓冲:"), buffer);
+    form->addRow(tip);
+    form->addRow(message);
+    form->addRow(buttons);
+    TSnapcastSettings chosen;
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        chosen = FNetwork;
+        chosen.Host = host->text();
+        chosen.SourcePort = source->value();
+        chosen.ControlPort = control->value();
+        chosen.BufferMs = buffer->value();
+        const QString problem = SnapcastSettingsProblem(chosen);
+        if (!problem.isEmpty()) {
+            message->setText(cSettingMsgPrefix + problem);
+            host->setFocus();
+            return;
+        }
+        dialog.accept();
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    FNetwork = chosen;
+    return true;
 }
 
 void TfrmSetting::btnSaveClick()
@@ -163,7 +250,12 @@ void TfrmSetting::btnSaveClick()
         write(QStringLiteral("Restart%1").arg(i + 1), Bool(chkRestart[i]->isChecked()));
     for (size_t i = 0; i < 3; ++i)
         write(QStringLiteral("RestTime%1").arg(i + 1), TimeToStr(tpRestart[i]->time()));
-    write(cKeyAudioDevice, ui->cbbOutput->currentData().toString());
+    const bool network = ui->cbbOutput->currentData().toString() == cOutputNetworkData;
+    if (!network)
+        write(cKeyAudioDevice, ui->cbbOutput->currentData().toString());
+    FNetwork.Enabled = network;
+    if (!WriteSnapcastSettings(FNetwork, FContext.ConfigFile()) && failure.isEmpty())
+        failure = IniLastError();
     write(cKeyFadeOut, QString::number(ui->spnFadeOut->value()));
     const QString time = TimeToStr(FContext.Clock.Now().time());
     ui->lblMsg->setText(failure.isEmpty() ? cSettingMsgPrefix + time + cMsgSettingSaved

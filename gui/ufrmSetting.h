@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "platform/SnapcastStream.h"
 
 #include <QDialog>
 #include <array>
@@ -25,6 +26,14 @@ inline const QString cKeyAudioDevice = QStringLiteral("AudioDevice");
 inline const QString cOutputDefault = QStringLiteral("系统默认输出");
 // After a chosen output that is not there now; the choice is kept.
 inline const QString cOutputAbsent = QStringLiteral("（未连接）");
+// The network broadcast as an entry of the list of outputs, and the small
+// window that asks for its server.
+inline const QString cOutputNetwork = QStringLiteral("网络广播（%1）");
+inline const QString cOutputNetworkData = QStringLiteral("\x01network");
+inline const QString cNetworkCaption = QStringLiteral("网络广播服务器");
+inline const QString cNetworkTip = QStringLiteral(
+    "服务器缓冲要与服务器 snapserver.conf 中 [stream] 一节的 buffer 相同。\n连接不上服务器时，"
+    "铃声和音乐由本机原来选择的声音输出播放。");
 // Music cut at its plan's end time fades out over this many seconds before
 // it (0: no fade): the key FadeOutSeconds in the program's section of
 // Config.ini, read at start and whenever the settings are saved.
@@ -57,6 +66,11 @@ public:
 
     // Fills the list of sound outputs and selects the one the file names.
     void LoadOutputs();
+    // The network broadcast's server, as it will be saved.
+    const TSnapcastSettings &Network() const { return FNetwork; }
+    // Asks for the network broadcast's server (the entry was picked); false
+    // when the user cancels.
+    bool AskNetwork();
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -69,4 +83,7 @@ private:
     std::array<TTimeEntry *, 3> tpShutdown{};
     std::array<QCheckBox *, 3> chkRestart{};
     std::array<TTimeEntry *, 3> tpRestart{};
+    TSnapcastSettings FNetwork;
+    // The list's entry before the network was picked, to go back to.
+    int FOutputBefore = 0;
 };

@@ -386,6 +386,11 @@ int TAudioPlayer::StartLeadMs() const
     return NetworkLeads() ? FStream->LeadMs() + MusicSilenceMs() : LocalLeadMs();
 }
 
+bool TAudioPlayer::FellBackToLocal() const
+{
+    return FStartedOnNetwork && FStream && FStream->FellBack(FGeneration);
+}
+
 int TAudioPlayer::MusicSilenceMs() const
 {
     if (FMusic && !FStarted)
@@ -551,8 +556,9 @@ void TAudioPlayer::Play()
         FGeneration = ++gStarts;
         gPlayingGeneration = FGeneration;
         FHeardInMs = LocalLeadMs();
-        if (FStream && FStream->Wanted() &&
-            FStream->State() == TSnapcastStream::TState::Streaming) {
+        FStartedOnNetwork = FStream && FStream->Wanted() &&
+                            FStream->State() == TSnapcastStream::TState::Streaming;
+        if (FStartedOnNetwork) {
             // The music's own silence goes ahead of the moment it is heard.
             const qint64 lead = FStream->LeadMs();
             FHeardInMs = qMax(lead, FStartInMs);

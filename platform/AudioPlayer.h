@@ -95,6 +95,10 @@ public:
     void SetStartIn(qint64 AInMs) { FStartInMs = AInMs; }
     // How long after the last Play that started music it is heard.
     qint64 HeardInMs() const { return FHeardInMs; }
+    // Whether the music started last went to the network stream, and
+    // whether it went on locally after the stream failed.
+    bool StartedOnNetwork() const { return FStartedOnNetwork; }
+    bool FellBackToLocal() const;
     // Loads APath ahead, so that an Open of the same unchanged file soon
     // after finds it ready; opens the device for it. Says nothing when it
     // fails: the Open that follows says why. A file is loaded ahead once,
@@ -163,6 +167,7 @@ private:
     bool FPendingStream = false;
     qint64 FStartInMs = -1;
     qint64 FHeardInMs = 0;
+    bool FStartedOnNetwork = false;
     // The number of the last start, so that an end told late is not taken
     // for the end of music started since.
     quint64 FGeneration = 0;

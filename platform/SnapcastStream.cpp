@@ -103,8 +103,10 @@ bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
         FLastFed = AMusic;
         FLastFedOnNetwork = FState.load() == TState::Streaming;
     }
-    if (FLastFedOnNetwork && FState.load() != TState::Streaming)
+    if (FLastFedOnNetwork && FState.load() != TState::Streaming) {
         FLastFedOnNetwork = false;
+        FFellBack = AMusic;
+    }
     if (!FLastFedOnNetwork)
         return false;
     // The stream takes music at the pace of real time; a mixer that runs
@@ -115,6 +117,7 @@ bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
     });
     if (FState.load() != TState::Streaming) {
         FLastFedOnNetwork = false;
+        FFellBack = AMusic;
         return false;
     }
     TPiece piece;
@@ -123,6 +126,12 @@ bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
     FQueue.push_back(std::move(piece));
     FQueuedFrames += AFrames;
     return true;
+}
+
+bool TSnapcastStream::FellBack(quint64 AMusic) const
+{
+    const std::lock_guard lock(FLock);
+    return AMusic != 0 && FFellBack == AMusic;
 }
 
 void TSnapcastStream::SetState(TState AState, const QString &AReason)

@@ -90,6 +90,8 @@ public:
     // silent; false when they are to be heard locally: the stream is not up,
     // or the music began while it was not (it stays local to its end).
     bool Feed(const qint16 *ASamples, int AFrames, quint64 AMusic);
+    // Whether music AMusic began on the network and went on locally.
+    bool FellBack(quint64 AMusic) const;
 
     // Told on the stream's thread when the server has been reached (true) or
     // cannot be reached or has stopped taking the stream (false, with why).
@@ -138,5 +140,6 @@ private:
     // The last music seen by Feed, and whether it plays on the network.
     quint64 FLastFed = 0;
     bool FLastFedOnNetwork = false;
+    quint64 FFellBack = 0;
     std::vector<char> FBytes;
 };

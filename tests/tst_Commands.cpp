@@ -896,7 +896,7 @@ private slots:
         QVERIFY(Store().Log.AddLog("2017-05-01 06:30:00",
                                    TPlan{"", cPlanTypeDay, "", "铃, \"早\"", "每天", "06:30:00",
                                          "06:31:00", "/音乐/a.mp3", cNoLimit, cNoLimit},
-                                   cStatusDone, {"2017-05-01 06:30:00.004", "00:01:00", "否"}));
+                                   cStatusDone, {"2017-05-01 06:30:00.004", "00:01:00", "否", "本机"}));
         QVERIFY(Store().Log.AddLog("2017-04-30 06:30:00",
                                    TPlan{"", cPlanTypeDay, "", "昨天", "每天", "06:30:00",
                                          "06:31:00", "/b.mp3", cNoLimit, cNoLimit},
@@ -920,11 +920,11 @@ private slots:
         QCOMPARE(lines.value(0),
                  QStringLiteral("序号,消息生成时间,计划状态,计划名称,播放日期,开始时间,"
                                 "结束时间,播放内容,开始限制日期,结束限制日期,"
-                                "实际开始时间,播放时长,迟播"));
+                                "实际开始时间,播放时长,迟播,播放位置"));
         // Today's log only: the view the user had.
         QCOMPARE(lines.value(1), QStringLiteral("1,2017-05-01 06:30:00,成功完成,\"铃, \"\"早\"\"\","
                                                 "每天,06:30:00,06:31:00,/音乐/a.mp3,不限制,不限制,"
-                                                "2017-05-01 06:30:00.004,00:01:00,否"));
+                                                "2017-05-01 06:30:00.004,00:01:00,否,本机"));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.value(2), QString());
         QVERIFY(w.Boxes.Seen[0].Text.startsWith("已导出 1 条运行日志"));

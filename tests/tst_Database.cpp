@@ -239,7 +239,7 @@ private slots:
         TProgramFolder folder;
         TDataStore store(folder.Context());
         QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
-        const TPlayProof proof{"2017-05-01 08:00:00.012", "00:00:05", "否"};
+        const TPlayProof proof{"2017-05-01 08:00:00.012", "00:00:05", "否", "本机"};
         const QString file = JournalFile(folder.DbFile());
         QCOMPARE(file, folder.DataPath() + "/PendingWrites.json");
         QString error;
@@ -259,11 +259,13 @@ private slots:
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].StartTime, proof.StartTime);
         QCOMPARE(log[0].PlayedFor, proof.PlayedFor);
+        QCOMPARE(log[0].HeardAt, proof.HeardAt);
         QCOMPARE(store.Plans.GetOncePlayingList().size(), 0);
         // The same plan played again later is another entry.
         WriteOfRecord(store, LogRecord("2017-05-01 09:00:05", SamplePlan("p"), cStatusDone,
-                                       {"2017-05-01 09:00:00.010", "00:00:05", "否"}))(0);
+                                       {"2017-05-01 09:00:00.010", "00:00:05", "否", "网络广播：教学楼、体育馆"}))(0);
         QCOMPARE(store.Log.ShowLog(false, "").size(), 2);
+        QCOMPARE(store.Log.ShowLog(false, "").first().HeardAt, "网络广播：教学楼、体育馆");
         QVERIFY(SaveRecords(file, {}, &error));
         QVERIFY(!QFile::exists(file));
 
@@ -413,18 +415,30 @@ private slots:
     void logProofOnOlderFiles_data()
     {
         QTest::addColumn<bool>("writable");
-        QTest::newRow("writable") << true;
-        QTest::newRow("read-only") << false;
+        QTest::addColumn<bool>("withProof");
+        QTest::newRow("no proof, writable") << true << false;
+        QTest::newRow("no proof, read-only") << false << false;
+        // The version before kept the proof but not where it was heard.
+        QTest::newRow("no place, writable") << true << true;
+        QTest::newRow("no place, read-only") << false << true;
     }
     void logProofOnOlderFiles()
     {
         QFETCH(bool, writable);
+        QFETCH(bool, withProof);
         TProgramFolder folder;
         QString schema = SchemaText();
-        schema.replace(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*StartTime\\s+TEXT,"
-                                          "\\s*PlayedFor\\s+TEXT,\\s*Late\\s+TEXT"),
-                       QString());
-        QVERIFY(!schema.contains("PlayedFor"));
+        schema.replace(
+            QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*HeardAt\\s+TEXT"),
+            QString());
+        QVERIFY(!schema.contains("HeardAt") && schema.contains("Late "));
+        if (!withProof) {
+            schema.replace(
+                QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*StartTime\\s+TEXT,"
+                                   "\\s*PlayedFor\\s+TEXT,\\s*Late\\s+TEXT"),
+                QString());
+            QVERIFY(!schema.contains("PlayedFor"));
+        }
         const QString older = folder.DataPath() + "/Older.dll";
         QCOMPARE(BuildDatabase(older, schema, cDefaultDbKey.toUtf8()), TBuildResult::Created);
         QVERIFY(QFile::remove(folder.DbFile()));
@@ -443,17 +457,22 @@ private slots:
         TSinkStore store(folder);
         const QList<TLogEntry> before = store.Log.ShowLog(false, QString());
         QCOMPARE(before.size(), 1);
-        QCOMPARE(before[0].PlanName + before[0].StartTime + before[0].PlayedFor + before[0].Late,
+        QCOMPARE(before[0].PlanName + before[0].StartTime + before[0].PlayedFor + before[0].Late +
+                     before[0].HeardAt,
                  QStringLiteral("old"));
         QVERIFY(store.Messages.isEmpty());
-        const TPlayProof proof{"2017-05-01 08:00:00.010", "00:00:03", "否"};
+        const TPlayProof proof{"2017-05-01 08:00:00.010", "00:00:03", "否", "本机"};
         QCOMPARE(store.Log.AddLog("2017-05-01 08:00:03", SamplePlan("new"), cStatusDone, proof),
                  writable);
         const QList<TLogEntry> after = store.Log.ShowLog(false, QString());
         QCOMPARE(after.size(), writable ? 2 : 1);
-        if (writable)
-            QCOMPARE(QStringList({after[0].StartTime, after[0].PlayedFor, after[0].Late}),
-                     QStringList({proof.StartTime, proof.PlayedFor, proof.Late}));
+        if (writable) {
+            QCOMPARE(QStringList({after[0].StartTime, after[0].PlayedFor, after[0].Late,
+                                  after[0].HeardAt}),
+                     QStringList({proof.StartTime, proof.PlayedFor, proof.Late, proof.HeardAt}));
+            // Older entries show no place.
+            QCOMPARE(after[1].HeardAt, QString());
+        }
     }
 
     // A file of an earlier layout put in place while writes wait: the
@@ -481,7 +500,7 @@ private slots:
 
         auto other = std::make_unique<TSqliteDatabase>(folder.DbFile(), cDefaultDbKey.toUtf8());
         other->ExecSQL(TSql().Add("begin immediate"));
-        const TPlayProof proof{"2017-05-01 08:00:00.010", "00:00:03", "否"};
+        const TPlayProof proof{"2017-05-01 08:00:00.010", "00:00:03", "否", "本机"};
         for (const char *name : {"p", "q"}) {
             const TPlan plan = SamplePlan(QString::fromLatin1(name));
             const auto write = [&store, plan, proof](int ABusyMs) {
@@ -493,6 +512,8 @@ private slots:
         }
 
         QString schema = SchemaText();
+        schema.remove(
+            QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*HeardAt\\s+TEXT"));
         schema.remove(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*StartTime\\s+TEXT,"
                                          "\\s*PlayedFor\\s+TEXT,\\s*Late\\s+TEXT"));
         schema.remove(QRegularExpression("CREATE INDEX[^;]*;"));

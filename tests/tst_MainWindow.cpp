@@ -74,7 +74,8 @@ const QList<TColumnSpec> cLogColumnSpecs{{"序号", 70, true},
                                          // Proof of play, after the columns the log always had.
                                          {"实际开始时间", 190, true},
                                          {"播放时长", 90, true},
-                                         {"迟播", 110, true}};
+                                         {"迟播", 110, true},
+                                         {"播放位置", 220, true}};
 
 // A menu's items as text: captions, "-" for a separator, "*" after a caption
 // with an image.
@@ -268,15 +269,16 @@ private slots:
                                               "删除全部运行日志*", "-", "导出为CSV文件…"}));
 
         const QList<QAction *> top = Control<QMenuBar>(&frm, "mm1")->actions();
-        QCOMPARE(top.size(), 5);
+        QCOMPARE(top.size(), 6);
         QCOMPARE(top[0]->text(), QStringLiteral("官方网站"));
         QCOMPARE(top[1]->text(), QStringLiteral("联系客服"));
         QVERIFY(top[1]->menu());
         QCOMPARE(MenuItems(top[1]->menu()), (QStringList{"联系【旺旺客服】", "联系【QQ  客服】"}));
         QCOMPARE(top[2]->text(), QStringLiteral("创建桌面快捷方式"));
         QCOMPARE(top[3]->text(), QStringLiteral("某天的播放安排"));
-        QCOMPARE(top[4]->text(), QStringLiteral("计划文件"));
-        QCOMPARE(MenuItems(top[4]->menu()),
+        QCOMPARE(top[4]->text(), QStringLiteral("网络广播"));
+        QCOMPARE(top[5]->text(), QStringLiteral("计划文件"));
+        QCOMPARE(MenuItems(top[5]->menu()),
                  (QStringList{"导出全部计划和节假日…", "导入计划和节假日…"}));
     }
 
