@@ -37,7 +37,8 @@ QString SnapcastSettingsProblem(const TSnapcastSettings &ASettings)
     if (ASettings.Host.isEmpty())
         return QStringLiteral("服务器地址不能为空。");
     if (ASettings.Host.size() > 253 || !host.match(ASettings.Host).hasMatch())
-        return QStringLiteral("服务器地址“%1”不是有效的主机名或 IP 地址。").arg(ASettings.Host.left(64));
+        return QStringLiteral("服务器地址“%1”不是有效的主机名或 IP 地址。")
+            .arg(ASettings.Host.left(64));
     if (ASettings.SourcePort < 1 || ASettings.SourcePort > 65535)
         return QStringLiteral("音频端口须在 1 至 65535 之间。");
     if (ASettings.ControlPort < 1 || ASettings.ControlPort > 65535)
@@ -94,11 +95,12 @@ TSnapcastSettings ReadSnapcastSettings(const QString &AConfig, QString *AProblem
 
 bool WriteSnapcastSettings(const TSnapcastSettings &ASettings, const QString &AConfig)
 {
-    return IniWriteStrings(cSnapcastSection,
-                           {{cKeyEnabled, ASettings.Enabled ? QStringLiteral("1") : QStringLiteral("0")},
-                            {cKeyHost, ASettings.Host},
-                            {cKeySourcePort, QString::number(ASettings.SourcePort)},
-                            {cKeyControlPort, QString::number(ASettings.ControlPort)},
-                            {cKeyBufferMs, QString::number(ASettings.BufferMs)}},
-                           AConfig);
+    return IniWriteStrings(
+        cSnapcastSection,
+        {{cKeyEnabled, ASettings.Enabled ? QStringLiteral("1") : QStringLiteral("0")},
+         {cKeyHost, ASettings.Host},
+         {cKeySourcePort, QString::number(ASettings.SourcePort)},
+         {cKeyControlPort, QString::number(ASettings.ControlPort)},
+         {cKeyBufferMs, QString::number(ASettings.BufferMs)}},
+        AConfig);
 }

@@ -103,8 +103,8 @@ void TfrmBuildings::Fill()
                     return;
                 const int row = FList->indexAt(volume->pos()).row();
                 const auto *muted = qobject_cast<QCheckBox *>(FList->cellWidget(row, ColMuted));
-                FControl.SetVolume(FList->item(row, ColName)->data(Qt::UserRole).toString(),
-                                   AValue, muted && muted->isChecked());
+                FControl.SetVolume(FList->item(row, ColName)->data(Qt::UserRole).toString(), AValue,
+                                   muted && muted->isChecked());
             });
         }
         volume->setValue(b.Volume);

@@ -9,7 +9,8 @@ class TSnapcastControl;
 inline const QString cBuildingsCaption = QStringLiteral("网络广播 - 各楼宇的播放器");
 inline const QString cBuildingsOnline = QStringLiteral("在线");
 inline const QString cBuildingsOffline = QStringLiteral("离线");
-inline const QString cBuildingsReached = QStringLiteral("网络广播服务器 %1:%2 已连接，共 %3 个楼宇，%4 个在线。");
+inline const QString cBuildingsReached =
+    QStringLiteral("网络广播服务器 %1:%2 已连接，共 %3 个楼宇，%4 个在线。");
 inline const QString cBuildingsNotReached =
     QStringLiteral("连接不上网络广播服务器 %1:%2（%3），每 5 秒重试一次。");
 inline const QString cBuildingsOff =

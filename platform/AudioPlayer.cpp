@@ -556,8 +556,8 @@ void TAudioPlayer::Play()
         FGeneration = ++gStarts;
         gPlayingGeneration = FGeneration;
         FHeardInMs = LocalLeadMs();
-        FStartedOnNetwork = FStream && FStream->Wanted() &&
-                            FStream->State() == TSnapcastStream::TState::Streaming;
+        FStartedOnNetwork =
+            FStream && FStream->Wanted() && FStream->State() == TSnapcastStream::TState::Streaming;
         if (FStartedOnNetwork) {
             // The music's own silence goes ahead of the moment it is heard.
             const qint64 lead = FStream->LeadMs();

@@ -93,6 +93,7 @@ void TSnapcastControl::Lost(const QString &AWhy)
     FReached = false;
     FProblem = AWhy;
     FPending.clear();
+    FAsked.clear();
     FSocket->abort();
     // Nothing is known of the players while the server is away; they are
     // not told as lost one by one (the server's absence is said instead).
@@ -113,6 +114,8 @@ void TSnapcastControl::Request(const QString &AMethod, const QJsonObject &AParam
                         {QStringLiteral("method"), AMethod}};
     if (!AParams.isEmpty())
         request.insert(QStringLiteral("params"), AParams);
+    // The server answers the one who asked, and notifies only the others.
+    FAsked.insert(FNextId - 1, {AMethod, AParams.value(QStringLiteral("id")).toString()});
     FSocket->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\r\n");
 }
 
@@ -143,6 +146,7 @@ void TSnapcastControl::Handle(const QJsonObject &AMessage)
 {
     const QJsonObject params = AMessage.value(QStringLiteral("params")).toObject();
     const QString method = AMessage.value(QStringLiteral("method")).toString();
+    const auto asked = FAsked.take(AMessage.value(QStringLiteral("id")).toInt(-1));
     if (AMessage.contains(QStringLiteral("error"))) {
         const QJsonObject error = AMessage.value(QStringLiteral("error")).toObject();
         emit Failed(error.value(QStringLiteral("message")).toString() + ' ' +
@@ -153,6 +157,19 @@ void TSnapcastControl::Handle(const QJsonObject &AMessage)
         const QJsonObject result = AMessage.value(QStringLiteral("result")).toObject();
         if (result.contains(QStringLiteral("server")))
             TakeStatus(result.value(QStringLiteral("server")).toObject());
+        // A change of ours, as the server took it.
+        if (TBuilding *b = Find(asked.second)) {
+            if (asked.first == QStringLiteral("Client.SetName")) {
+                const QString name = result.value(QStringLiteral("name")).toString();
+                if (!name.trimmed().isEmpty())
+                    b->Name = name;
+            } else if (asked.first == QStringLiteral("Client.SetVolume")) {
+                const QJsonObject volume = result.value(QStringLiteral("volume")).toObject();
+                b->Volume = volume.value(QStringLiteral("percent")).toInt(b->Volume);
+                b->Muted = volume.value(QStringLiteral("muted")).toBool(b->Muted);
+            }
+            emit Changed();
+        }
         return;
     }
     if (method == QStringLiteral("Server.OnUpdate")) {

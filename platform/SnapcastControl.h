@@ -90,6 +90,8 @@ private:
     QString FProblem;
     QByteArray FPending;
     int FNextId = 1;
+    // What was asked, by the request's id: the method and the player.
+    QHash<int, QPair<QString, QString>> FAsked;
     QList<TBuilding> FBuildings;
     // Since MarkHeard: the players that were connected, and those that
     // dropped out.

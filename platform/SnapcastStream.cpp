@@ -55,6 +55,7 @@ void TSnapcastStream::Configure(const QString &AHost, int APort, int ABufferMs)
         FHost = AHost;
         FPort = APort;
         FRestart = true;
+        FTold = -1;
     }
     FWake.notify_all();
 }
@@ -136,13 +137,15 @@ bool TSnapcastStream::FellBack(quint64 AMusic) const
 
 void TSnapcastStream::SetState(TState AState, const QString &AReason)
 {
-    const TState before = FState.exchange(AState);
-    if (!OnStateChanged)
+    FState = AState;
+    // Told when it changes from what was told last: a connection that ends
+    // because nothing is wanted, and begins again, is no news.
+    const int told = AState == TState::Streaming ? 1 : AState == TState::Failed ? 0 : -1;
+    if (told < 0 || told == FTold)
         return;
-    if (AState == TState::Streaming && before != TState::Streaming)
-        OnStateChanged(true, QString());
-    else if (AState == TState::Failed && before != TState::Failed)
-        OnStateChanged(false, AReason);
+    FTold = told;
+    if (OnStateChanged)
+        OnStateChanged(told == 1, AReason);
 }
 
 void TSnapcastStream::DropSession()

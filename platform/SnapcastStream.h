@@ -120,6 +120,8 @@ private:
     bool FQuit = false;
     std::atomic<bool> FWanted{false};
     std::atomic<TState> FState{TState::Off};
+    // What OnStateChanged said last: 1 reached, 0 not, -1 nothing yet.
+    int FTold = -1;
     // Set when the server changed: the connection starts again.
     bool FRestart = false;
     QString FHost = QStringLiteral("127.0.0.1");

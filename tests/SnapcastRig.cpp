@@ -161,8 +161,14 @@ bool TSnapcastRig::StartClient(int AIndex, QString *AError)
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10000) {
-        if (ClientConnected(AIndex))
+        if (ClientConnected(AIndex)) {
+            // Named on the server as a keeper names them (all the players
+            // here share one host name).
+            Call(QStringLiteral("Client.SetName"),
+                 {{QStringLiteral("id"), QStringLiteral("building%1").arg(AIndex)},
+                  {QStringLiteral("name"), QStringLiteral("building%1").arg(AIndex)}});
             return true;
+        }
         QThread::msleep(50);
     }
     *AError = QStringLiteral("building%1 did not connect").arg(AIndex);

@@ -6,15 +6,24 @@
 #include "tests/TestSupport.h"
 
 #include "core/DataStore.h"
+#include "core/SnapcastConfig.h"
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
 #include "engine/StartTimer.h"
 #include "engine/WriteQueue.h"
+#include "gui/ufrmBuildings.h"
 #include "platform/Clock.h"
+#include "platform/SnapcastControl.h"
 #include "platform/SnapcastStream.h"
 
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
 #include <QMutex>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -74,15 +83,21 @@ struct TLiveEngine
     TPlayback Playback{&Playing, &Schedule, &RunLog};
     TStartTimer Start{Schedule, Playback, &Writes};
     QTimer CheckPlan, CheckPlaying;
-    TSnapcastStream Stream;
+    TSnapcastControl Control;
     TCard Card;
 
     explicit TLiveEngine(const TSnapcastRig &ARig)
     {
         Schedule.Writes = &Writes;
         RunLog.Writes = &Writes;
-        Stream.Configure(QStringLiteral("127.0.0.1"), ARig.SourcePort, ARig.BufferMs);
-        Playback.Player().SetNetworkStream(&Stream);
+        TSnapcastSettings settings;
+        settings.Enabled = true;
+        settings.SourcePort = ARig.SourcePort;
+        settings.ControlPort = ARig.ControlPort;
+        settings.BufferMs = ARig.BufferMs;
+        Playback.SetNetwork(settings);
+        Control.Configure(settings.Host, settings.ControlPort);
+        Playback.Buildings = &Control;
         TAudioPlayer::SetOutputObserver(ObserveCard, &Card);
         QObject::connect(&CheckPlan, &QTimer::timeout, [this] { Start.CheckPlans(); });
         QObject::connect(Start.tmrShot, &QTimer::timeout, [this] { Start.ShotFired(); });
@@ -96,7 +111,6 @@ struct TLiveEngine
     ~TLiveEngine()
     {
         Playback.Player().Close();
-        Playback.Player().SetNetworkStream(nullptr);
         TAudioPlayer::SetOutputObserver(nullptr, nullptr);
     }
     // Daily plans of a half-second tone due at ADue.
@@ -121,7 +135,53 @@ struct TLiveEngine
         const QMutexLocker locker(&Card.Lock);
         return Card.Onsets;
     }
+    // Where the log says each plan was heard, by plan name.
+    QHash<QString, QString> HeardAt()
+    {
+        QHash<QString, QString> places;
+        for (const TLogEntry &entry : Store.Log.ShowLog(false, QString()))
+            places.insert(entry.PlanName, entry.HeardAt);
+        return places;
+    }
 };
+
+// The offsets of the onsets nearest ADue in each of AClients' files.
+QList<double> HeardBy(TSnapcastRig &ARig, const QList<int> &AClients, const QDateTime &ADue)
+{
+    QList<double> offsets;
+    for (const int c : AClients) {
+        double best = 1e9;
+        for (const double onset : ARig.Onsets(c))
+            if (qAbs(onset - double(ADue.toMSecsSinceEpoch())) < qAbs(best))
+                best = onset - double(ADue.toMSecsSinceEpoch());
+        offsets << best;
+    }
+    return offsets;
+}
+
+// Every building in AOffsets heard the plan within 15 ms of its second, and
+// all within 5 ms of each other.
+bool OnTheSecond(const QList<double> &AOffsets, QString *AWhy)
+{
+    const auto [lo, hi] = std::minmax_element(AOffsets.begin(), AOffsets.end());
+    QStringList shown;
+    for (const double offset : AOffsets)
+        shown << QString::number(offset, 'f', 1);
+    *AWhy = shown.join(QStringLiteral(" ms, ")) + QStringLiteral(" ms");
+    return qAbs(*lo) <= 15 && qAbs(*hi) <= 15 && *hi - *lo <= 5;
+}
+
+template <typename TPredicate> bool WaitFor(TPredicate APredicate, int AMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!APredicate()) {
+        if (waited.elapsed() > AMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 // Whole seconds from now on, ASpacing seconds apart, the first at least
 // AFirstIn seconds ahead.
@@ -192,8 +252,235 @@ private slots:
         }
         // Nothing reached the local output.
         QCOMPARE(engine.CardOnsets(), QList<double>());
+        // The log says where each was heard.
+        for (const QString &place : engine.HeardAt())
+            QCOMPARE(place, QStringLiteral("网络广播：building1、building2、building3"));
+    }
+
+    // A building switched off between two plans is shown and said at once,
+    // once; the next plan rings in the others, on time, and the log leaves
+    // it out; switched on again, it rings with the rest.
+    void buildingDropsAndReturns()
+    {
+        TSnapcastRig rig(1000);
+        QString error;
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        for (int c = 1; c <= 3; ++c)
+            QVERIFY2(rig.StartClient(c, &error), qPrintable(error));
+        TLiveEngine engine(rig);
+        QSignalSpy lost(&engine.Control, &TSnapcastControl::BuildingLost);
+        QVERIFY(WaitFor([&] { return engine.Control.Buildings().size() == 3; }, 5000));
+        const QList<QDateTime> due = DueSeconds(3, 5, 6);
+        engine.AddPlans(due);
+        engine.Run();
+        WaitUntil(due[0].addSecs(2));
+        rig.StopClient(2);
+        QElapsedTimer shown;
+        shown.start();
+        const auto building2 = [&] {
+            for (const TBuilding &b : engine.Control.Buildings())
+                if (b.Id == QStringLiteral("building2"))
+                    return b;
+            return TBuilding{};
+        };
+        QVERIFY(WaitFor([&] { return !building2().Connected; }, 2000));
+        QVERIFY2(shown.elapsed() < 1000, qPrintable(QString::number(shown.elapsed())));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost[0][0].toString(), QStringLiteral("building2"));
+        WaitUntil(due[1].addSecs(2));
+        QVERIFY2(rig.StartClient(2, &error), qPrintable(error));
+        QVERIFY(WaitFor([&] { return building2().Connected; }, 3000));
+        WaitUntil(due[2].addSecs(2));
+
+        QString why;
+        QVERIFY2(OnTheSecond(HeardBy(rig, {1, 2, 3}, due[0]), &why), qPrintable(why));
+        QVERIFY2(OnTheSecond(HeardBy(rig, {1, 3}, due[1]), &why), qPrintable(why));
+        QVERIFY2(qAbs(HeardBy(rig, {2}, due[1])[0]) > 500, "a building switched off rang");
+        QVERIFY2(OnTheSecond(HeardBy(rig, {1, 2, 3}, due[2]), &why), qPrintable(why));
+        QCOMPARE(lost.size(), 1);
+        const QHash<QString, QString> heard = engine.HeardAt();
+        QCOMPARE(heard.value("bell 1"),
+                 QStringLiteral("网络广播：building1、building2、building3"));
+        QCOMPARE(heard.value("bell 2"), QStringLiteral("网络广播：building1、building3"));
+        QCOMPARE(heard.value("bell 3"),
+                 QStringLiteral("网络广播：building1、building2、building3"));
+    }
+
+    // The server stopped before a due second: the plan rings on this
+    // computer on time and is logged so; the server back, the next plan
+    // rings in every building again.
+    void serverAwayAndBack()
+    {
+        TSnapcastRig rig(1000);
+        QString error;
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        for (int c = 1; c <= 2; ++c)
+            QVERIFY2(rig.StartClient(c, &error), qPrintable(error));
+        TLiveEngine engine(rig);
+        QList<bool> told;
+        engine.Playback.OnNetworkChanged = [&](bool AUp, const QString &) { told << AUp; };
+        const QList<QDateTime> due = DueSeconds(3, 5, 10);
+        engine.AddPlans(due);
+        engine.Run();
+        WaitUntil(due[0].addSecs(2));
+        rig.StopServer();
+        WaitUntil(due[1].addSecs(2));
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        QVERIFY(WaitFor([&] { return rig.ClientConnected(1) && rig.ClientConnected(2); }, 5000));
+        WaitUntil(due[2].addSecs(2));
+
+        QString why;
+        QVERIFY2(OnTheSecond(HeardBy(rig, {1, 2}, due[0]), &why), qPrintable(why));
+        QVERIFY2(OnTheSecond(HeardBy(rig, {1, 2}, due[2]), &why), qPrintable(why));
+        // The card: silent for the first and last, the second on time.
+        const QList<double> card = engine.CardOnsets();
+        QCOMPARE(card.size(), 1);
+        const double local = card[0] - double(due[1].toMSecsSinceEpoch());
+        QVERIFY2(local > -15 && local < 100, qPrintable(QString::number(local)));
+        const QHash<QString, QString> heard = engine.HeardAt();
+        QCOMPARE(heard.value("bell 1"), QStringLiteral("网络广播：building1、building2"));
+        QCOMPARE(heard.value("bell 2"), QStringLiteral("本机"));
+        QCOMPARE(heard.value("bell 3"), QStringLiteral("网络广播：building1、building2"));
+        // Lost once, back once.
+        QCOMPARE(told, (QList<bool>{true, false, true}));
+    }
+
+    // The buildings' window: what the server lists, changed on the server
+    // from here, and a player switched off shown as it happens.
+    void buildingsWindow()
+    {
+        TSnapcastRig rig(1000);
+        QString error;
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        for (int c = 1; c <= 2; ++c)
+            QVERIFY2(rig.StartClient(c, &error), qPrintable(error));
+        TSnapcastControl control;
+        control.Configure(QStringLiteral("127.0.0.1"), rig.ControlPort);
+        TfrmBuildings window(control);
+        window.show();
+        QTableWidget *list = window.List();
+        QTRY_COMPARE(list->rowCount(), 2);
+        QVERIFY(window.Summary()->text().contains("2 个在线"));
+        const auto rowOf = [&](const QString &AId) {
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, TfrmBuildings::ColName)->data(Qt::UserRole) == AId)
+                    return r;
+            return -1;
+        };
+        const int row = rowOf("building1");
+        QVERIFY(row >= 0);
+        // A name typed in the list is the server's.
+        list->item(row, TfrmBuildings::ColName)->setText(QStringLiteral("教学楼 A"));
+        const auto serverClient = [&](const QString &AId) {
+            const QJsonObject status = rig.Call("Server.GetStatus");
+            for (const QJsonValue g : status["server"].toObject()["groups"].toArray())
+                for (const QJsonValue c : g.toObject()["clients"].toArray())
+                    if (c.toObject()["id"].toString() == AId)
+                        return c.toObject();
+            return QJsonObject();
+        };
+        QTRY_COMPARE(serverClient("building1")["config"].toObject()["name"].toString(),
+                     QStringLiteral("教学楼 A"));
+        // A name the rules refuse stays off the server, with the reason.
+        list->item(row, TfrmBuildings::ColName)->setText(QStringLiteral(" "));
+        QVERIFY(window.Message()->text().contains("不能为空"));
+        QTRY_COMPARE(list->item(row, TfrmBuildings::ColName)->text(), QStringLiteral("教学楼 A"));
+        QCOMPARE(serverClient("building1")["config"].toObject()["name"].toString(),
+                 QStringLiteral("教学楼 A"));
+        // Volume and mute.
+        auto *volume = qobject_cast<QSpinBox *>(list->cellWidget(row, TfrmBuildings::ColVolume));
+        volume->setValue(40);
+        QTRY_COMPARE(
+            serverClient("building1")["config"].toObject()["volume"].toObject()["percent"].toInt(),
+            40);
+        qobject_cast<QCheckBox *>(list->cellWidget(row, TfrmBuildings::ColMuted))->setChecked(true);
+        QTRY_VERIFY(
+            serverClient("building1")["config"].toObject()["volume"].toObject()["muted"].toBool());
+        // Changed by someone else on the server: the window follows.
+        rig.Call("Client.SetLatency", {{"id", "building2"}, {"latency", 25}});
+        QTRY_COMPARE(list->item(rowOf("building2"), TfrmBuildings::ColLatency)->text(),
+                     QStringLiteral("25"));
+        // Switched off: shown within a second, from the server's word.
+        rig.StopClient(2);
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_COMPARE(list->item(rowOf("building2"), TfrmBuildings::ColState)->text(),
+                     cBuildingsOffline);
+        QVERIFY2(shown.elapsed() < 1000, qPrintable(QString::number(shown.elapsed())));
+        QVERIFY(window.Summary()->text().contains("1 个在线"));
+        // The server gone: said in the window, nothing waits.
+        rig.StopServer();
+        QTRY_VERIFY(window.Summary()->text().startsWith("连接不上网络广播服务器"));
+    }
+
+    // The [Snapcast] section as a keeper may write it by hand: every value
+    // checked, a fault named and the local output kept.
+    void settingsFromTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("buffer");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("none") << QByteArray() << false << "127.0.0.1" << 1000 << "";
+        QTest::newRow("as documented")
+            << QByteArray("[Snapcast]\nEnabled=1\nHost=192.168.1.10\nSourcePort=4953\n"
+                          "ControlPort=1705\nBufferMs=1000\n")
+            << true << "192.168.1.10" << 1000 << "";
+        QTest::newRow("defaults") << QByteArray("[Snapcast]\nEnabled=1\n") << true << "127.0.0.1"
+                                  << 1000 << "";
+        QTest::newRow("off") << QByteArray("[Snapcast]\nEnabled=0\nHost=bell\n") << false
+                             << "127.0.0.1" << 1000 << "";
+        QTest::newRow("letter case, blanks")
+            << QByteArray("[snapcast]\nenabled = 1\nhost = bell-server.local\nbufferms=300\n")
+            << true << "bell-server.local" << 300 << "";
+        QTest::newRow("enabled yes") << QByteArray("[Snapcast]\nEnabled=yes\n") << false
+                                     << "127.0.0.1" << 1000 << "Enabled 只能是 1 或 0";
+        QTest::newRow("port too big")
+            << QByteArray("[Snapcast]\nEnabled=1\nSourcePort=70000\n") << false << "127.0.0.1"
+            << 1000 << "SourcePort 须是1 至 65535 的整数";
+        QTest::newRow("port not a number")
+            << QByteArray("[Snapcast]\nEnabled=1\nControlPort=17o5\n") << false << "127.0.0.1"
+            << 1000 << "ControlPort 须是";
+        QTest::newRow("same ports") << QByteArray("[Snapcast]\nEnabled=1\nSourcePort=1705\n")
+                                    << false << "127.0.0.1" << 1000 << "不能相同";
+        QTest::newRow("buffer too small")
+            << QByteArray("[Snapcast]\nEnabled=1\nBufferMs=5\n") << false << "127.0.0.1" << 1000
+            << "BufferMs 须是20 至 10000";
+        QTest::newRow("host with a command")
+            << QByteArray("[Snapcast]\nEnabled=1\nHost=bell;reboot\n") << false << "127.0.0.1"
+            << 1000 << "不是有效的主机名";
+        QTest::newRow("host with a path")
+            << QByteArray("[Snapcast]\nEnabled=1\nHost=tcp://bell/x\n") << false << "127.0.0.1"
+            << 1000 << "不是有效的主机名";
+    }
+    void settingsFromTheFile()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(bool, enabled);
+        QFETCH(QString, host);
+        QFETCH(int, buffer);
+        QFETCH(QString, problem);
+        TProgramFolder folder;
+        folder.WriteConfig("[Main]\nAudioDevice=\n" + section);
+        QString said;
+        const TSnapcastSettings settings = ReadSnapcastSettings(folder.ConfigFile(), &said);
+        QCOMPARE(settings.Enabled, enabled);
+        QCOMPARE(settings.Host, host);
+        QCOMPARE(settings.BufferMs, buffer);
+        if (problem.isEmpty())
+            QCOMPARE(said, QString());
+        else
+            QVERIFY2(said.contains(problem), qPrintable(said));
+        // What the settings window writes reads back the same.
+        if (enabled) {
+            QVERIFY(WriteSnapcastSettings(settings, folder.ConfigFile()));
+            QString again;
+            QCOMPARE(ReadSnapcastSettings(folder.ConfigFile(), &again), settings);
+            QCOMPARE(again, QString());
+        }
     }
 };
 
-QTEST_GUILESS_MAIN(TestSnapcast)
+QTEST_MAIN(TestSnapcast)
 #include "tst_Snapcast.moc"
