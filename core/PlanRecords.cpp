@@ -86,20 +86,16 @@ int WeekdayFromName(const QString &AName)
 
 QStringList LogEntryToCells(const TLogEntry &AEntry)
 {
-    return {AEntry.ID,           AEntry.CreateTime,
-            AEntry.PlanType,     AEntry.Status,
-            AEntry.PlanName,     AEntry.PlayDate,
-            AEntry.BeginTime,    AEntry.EndTime,
-            AEntry.MusicUrl,     AEntry.LimitBeginDate,
-            AEntry.LimitEndDate, AEntry.StartTime,
-            AEntry.PlayedFor,    AEntry.Late,
-            AEntry.HeardAt};
+    return {AEntry.ID,        AEntry.CreateTime,     AEntry.PlanType,     AEntry.Status,
+            AEntry.PlanName,  AEntry.PlayDate,       AEntry.BeginTime,    AEntry.EndTime,
+            AEntry.MusicUrl,  AEntry.LimitBeginDate, AEntry.LimitEndDate, AEntry.StartTime,
+            AEntry.PlayedFor, AEntry.Late,           AEntry.HeardAt};
 }
 
 TLogEntry LogEntryFromCells(const QStringList &ACells)
 {
     auto at = [&](int i) { return i < ACells.size() ? ACells.at(i) : QString(); };
-    return TLogEntry{at(0), at(1), at(2),  at(3),  at(4),  at(5),  at(6),  at(7),
+    return TLogEntry{at(0), at(1), at(2),  at(3),  at(4),  at(5),  at(6), at(7),
                      at(8), at(9), at(10), at(11), at(12), at(13), at(14)};
 }
 

@@ -30,9 +30,9 @@ QJsonObject LogRecord(const QString &ACreateTime, const TPlan &APlan, const QStr
     for (int i = 0; i < cPlanKeys.size(); ++i)
         plan.insert(cPlanKeys[i], values[i]);
     return QJsonObject{
-        {"kind", cKindLog},   {"createTime", ACreateTime},     {"plan", plan},
-        {"status", AStatus},  {"startTime", AProof.StartTime}, {"playedFor", AProof.PlayedFor},
-        {"late", AProof.Late},  {"heardAt", AProof.HeardAt}};
+        {"kind", cKindLog},    {"createTime", ACreateTime},     {"plan", plan},
+        {"status", AStatus},   {"startTime", AProof.StartTime}, {"playedFor", AProof.PlayedFor},
+        {"late", AProof.Late}, {"heardAt", AProof.HeardAt}};
 }
 
 QJsonObject StatusRecord(const QString &AID, const QString &AStatus)

@@ -415,9 +415,8 @@ QString TPlayback::HeardAt() const
 {
     if (!FPlayer.StartedOnNetwork())
         return cHeardLocal;
-    QString text = cHeardNetwork + (Buildings && Buildings->Reached()
-                                        ? Buildings->HeardSinceMark()
-                                        : cHeardBuildingsUnknown);
+    QString text = cHeardNetwork + (Buildings && Buildings->Reached() ? Buildings->HeardSinceMark()
+                                                                      : cHeardBuildingsUnknown);
     if (FPlayer.FellBackToLocal())
         text += cHeardFellBack;
     return text;

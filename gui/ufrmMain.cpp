@@ -6,6 +6,7 @@
 #include "core/DataStore.h"
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
+#include "core/SnapcastConfig.h"
 #include "engine/Journal.h"
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
@@ -21,14 +22,13 @@
 #include "gui/Images.h"
 #include "gui/ImportRunner.h"
 #include "gui/MyHelper.h"
+#include "gui/ufrmBuildings.h"
 #include "gui/ufrmDayPreview.h"
 #include "gui/ufrmSetting.h"
-#include "gui/ufrmBuildings.h"
-#include "core/SnapcastConfig.h"
-#include "platform/SnapcastControl.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
+#include "platform/SnapcastControl.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

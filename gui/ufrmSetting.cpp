@@ -1,13 +1,13 @@
 #include "gui/ufrmSetting.h"
 
 #include "core/SnapcastConfig.h"
+#include "ui_ufrmSetting.h"
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include "ui_ufrmSetting.h"
 
 #include "gui/ufrmEditMaster.h"
 

@@ -896,7 +896,8 @@ private slots:
         QVERIFY(Store().Log.AddLog("2017-05-01 06:30:00",
                                    TPlan{"", cPlanTypeDay, "", "铃, \"早\"", "每天", "06:30:00",
                                          "06:31:00", "/音乐/a.mp3", cNoLimit, cNoLimit},
-                                   cStatusDone, {"2017-05-01 06:30:00.004", "00:01:00", "否", "本机"}));
+                                   cStatusDone,
+                                   {"2017-05-01 06:30:00.004", "00:01:00", "否", "本机"}));
         QVERIFY(Store().Log.AddLog("2017-04-30 06:30:00",
                                    TPlan{"", cPlanTypeDay, "", "昨天", "每天", "06:30:00",
                                          "06:31:00", "/b.mp3", cNoLimit, cNoLimit},

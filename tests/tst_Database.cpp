@@ -263,7 +263,8 @@ private slots:
         QCOMPARE(store.Plans.GetOncePlayingList().size(), 0);
         // The same plan played again later is another entry.
         WriteOfRecord(store, LogRecord("2017-05-01 09:00:05", SamplePlan("p"), cStatusDone,
-                                       {"2017-05-01 09:00:00.010", "00:00:05", "否", "网络广播：教学楼、体育馆"}))(0);
+                                       {"2017-05-01 09:00:00.010", "00:00:05", "否",
+                                        "网络广播：教学楼、体育馆"}))(0);
         QCOMPARE(store.Log.ShowLog(false, "").size(), 2);
         QCOMPARE(store.Log.ShowLog(false, "").first().HeardAt, "网络广播：教学楼、体育馆");
         QVERIFY(SaveRecords(file, {}, &error));
@@ -428,9 +429,8 @@ private slots:
         QFETCH(bool, withProof);
         TProgramFolder folder;
         QString schema = SchemaText();
-        schema.replace(
-            QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*HeardAt\\s+TEXT"),
-            QString());
+        schema.replace(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*HeardAt\\s+TEXT"),
+                       QString());
         QVERIFY(!schema.contains("HeardAt") && schema.contains("Late "));
         if (!withProof) {
             schema.replace(
@@ -467,8 +467,8 @@ private slots:
         const QList<TLogEntry> after = store.Log.ShowLog(false, QString());
         QCOMPARE(after.size(), writable ? 2 : 1);
         if (writable) {
-            QCOMPARE(QStringList({after[0].StartTime, after[0].PlayedFor, after[0].Late,
-                                  after[0].HeardAt}),
+            QCOMPARE(QStringList(
+                         {after[0].StartTime, after[0].PlayedFor, after[0].Late, after[0].HeardAt}),
                      QStringList({proof.StartTime, proof.PlayedFor, proof.Late, proof.HeardAt}));
             // Older entries show no place.
             QCOMPARE(after[1].HeardAt, QString());
@@ -512,8 +512,7 @@ private slots:
         }
 
         QString schema = SchemaText();
-        schema.remove(
-            QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*HeardAt\\s+TEXT"));
+        schema.remove(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*HeardAt\\s+TEXT"));
         schema.remove(QRegularExpression(",\\s*--[^\\n]*\\n\\s*--[^\\n]*\\n\\s*StartTime\\s+TEXT,"
                                          "\\s*PlayedFor\\s+TEXT,\\s*Late\\s+TEXT"));
         schema.remove(QRegularExpression("CREATE INDEX[^;]*;"));
