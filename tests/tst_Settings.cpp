@@ -5,27 +5,32 @@
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
 #include "gui/DateTimeEntry.h"
+#include "gui/MyHelper.h"
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
 #include "gui/ufrmSetting.h"
 #include "platform/AppFolder.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
+#include "platform/SnapcastStream.h"
 #include "tests/BoxAnswerer.h"
 #include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -631,6 +636,99 @@ private slots:
         QCOMPARE(frm.Playback()->Player().OutputDevice(), now);
         // The Part's keys are still written beside it.
         QVERIFY(QString::fromUtf8(ReadFile(folder.ConfigFile())).contains("RestTime3=00:00:00"));
+    }
+
+    // The network broadcast as an output: picked from the list, its server
+    // asked for and checked, saved in a section of its own while the local
+    // output stays the one it falls back to.
+    void networkOutput()
+    {
+        TProgramFolder folder;
+        TConfigHome home;
+        folder.WriteConfig("[Main]\r\nAudioDevice=System audio output device\r\n");
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QCOMPARE(frm.Playback()->Player().NetworkStream(), nullptr);
+        TfrmSetting *setting = frm.Setting();
+        setting->show();
+        auto *list = Control<QComboBox>(setting, "cbbOutput");
+        const int network = list->count() - 1;
+        QCOMPARE(list->itemText(network), QStringLiteral("网络广播（127.0.0.1）"));
+        QCOMPARE(list->currentText(), QStringLiteral("System audio output device"));
+
+        // Picked, then cancelled: the list goes back.
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == "frmNetwork");
+            dialog->reject();
+        });
+        list->setCurrentIndex(network);
+        emit list->activated(network);
+        QCOMPARE(list->currentText(), QStringLiteral("System audio output device"));
+
+        // Picked with an address the rules refuse, then a good one.
+        QString refused;
+        QTimer::singleShot(0, [&refused] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *host = dialog->findChild<QLineEdit *>("edtHost");
+            host->setText("bell;reboot");
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(QDialogButtonBox::Ok)->click();
+            QVERIFY(dialog->isVisible());
+            refused = dialog->findChild<QLabel *>("lblMsg")->text();
+            host->setText("192.168.1.10");
+            dialog->findChild<QSpinBox *>("spnBufferMs")->setValue(300);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        list->setCurrentIndex(network);
+        emit list->activated(network);
+        QVERIFY2(refused.contains("不是有效的主机名"), qPrintable(refused));
+        QCOMPARE(list->currentText(), QStringLiteral("网络广播（192.168.1.10）"));
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        const QString config = folder.ConfigFile();
+        QCOMPARE(IniReadString("Snapcast", "Enabled", "", config), QStringLiteral("1"));
+        QCOMPARE(IniReadString("Snapcast", "Host", "", config), QStringLiteral("192.168.1.10"));
+        QCOMPARE(IniReadString("Snapcast", "SourcePort", "", config), QStringLiteral("4953"));
+        QCOMPARE(IniReadString("Snapcast", "ControlPort", "", config), QStringLiteral("1705"));
+        QCOMPARE(IniReadString("Snapcast", "BufferMs", "", config), QStringLiteral("300"));
+        QCOMPARE(IniReadString("Main", "AudioDevice", "", config),
+                 QStringLiteral("System audio output device"));
+        QVERIFY(frm.Playback()->Player().NetworkStream());
+        QCOMPARE(frm.Playback()->Player().NetworkStream()->LeadMs(),
+                 300 - TSnapcastStream::cChunkMs + TSnapcastStream::cAheadMs + 60);
+        // Shown again as saved.
+        setting->close();
+        setting->show();
+        QCOMPARE(list->currentText(), QStringLiteral("网络广播（192.168.1.10）"));
+
+        // A local output again: the section is switched off, its server kept.
+        list->setCurrentIndex(list->findText("系统默认输出"));
+        emit list->activated(list->currentIndex());
+        QTest::mouseClick(Control<QPushButton>(setting, "btnSave"), Qt::LeftButton);
+        QCOMPARE(IniReadString("Snapcast", "Enabled", "", config), QStringLiteral("0"));
+        QCOMPARE(IniReadString("Snapcast", "Host", "", config), QStringLiteral("192.168.1.10"));
+        QCOMPARE(IniReadString("Main", "AudioDevice", "<none>", config), QString());
+        QCOMPARE(frm.Playback()->Player().NetworkStream(), nullptr);
+    }
+
+    // A section the program cannot use: said once, with the rule; the local
+    // output plays.
+    void networkSettingsRefused()
+    {
+        TProgramFolder folder;
+        TConfigHome home;
+        folder.WriteConfig("[Snapcast]\r\nEnabled=1\r\nBufferMs=soon\r\n");
+        TfrmMain frm(folder.Context());
+        frm.show();
+        QTRY_VERIFY(OpenNoticeKinds().contains(cNoticeNetwork));
+        QStringList texts;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                texts << box->text() + box->detailedText();
+        QVERIFY2(texts.join('|').contains("BufferMs 须是20 至 10000 的整数（毫秒），现在是“soon”"),
+                 qPrintable(texts.join('|')));
+        QCOMPARE(frm.Playback()->Player().NetworkStream(), nullptr);
     }
 
     // Where the entry cannot be written: one error box, the box unchecked,

@@ -12,14 +12,18 @@
 #include "engine/Schedule.h"
 #include "engine/StartTimer.h"
 #include "engine/WriteQueue.h"
+#include "gui/MyHelper.h"
 #include "gui/ufrmBuildings.h"
+#include "gui/ufrmMain.h"
 #include "platform/Clock.h"
 #include "platform/SnapcastControl.h"
 #include "platform/SnapcastStream.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -411,6 +415,51 @@ private slots:
         // The server gone: said in the window, nothing waits.
         rig.StopServer();
         QTRY_VERIFY(window.Summary()->text().startsWith("连接不上网络广播服务器"));
+    }
+
+    // The window says the server is away once, not at every try, and puts
+    // its return on top of that box; nothing waits for anyone.
+    void serverAwaySaidOnce()
+    {
+        TSnapcastRig rig(1000);
+        TProgramFolder folder;
+        folder.WriteConfig(QStringLiteral("[Snapcast]\nEnabled=1\nHost=127.0.0.1\nSourcePort=%1\n"
+                                          "ControlPort=%2\nBufferMs=1000\n")
+                               .arg(rig.SourcePort)
+                               .arg(rig.ControlPort)
+                               .toUtf8());
+        TfrmMain frm(folder.Context());
+        frm.show();
+        TAudioPlayer &player = frm.Playback()->Player();
+        QVERIFY(player.NetworkStream());
+        const auto noticeText = [] {
+            QStringList texts;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    texts << box->text() + box->detailedText();
+            return texts.join('|');
+        };
+        // Three tries while the server is away (the device opened for a plan
+        // each time): one notice.
+        for (int round = 0; round < 3; ++round) {
+            player.OpenDevice();
+            QVERIFY(WaitFor(
+                [&] { return player.NetworkStream()->State() == TSnapcastStream::TState::Failed; },
+                3000));
+            QTest::qWait(100);
+            player.Close();
+        }
+        QVERIFY(OpenNoticeKinds().contains(cNoticeNetwork));
+        QCOMPARE(noticeText().count("连接不上网络广播服务器 127.0.0.1"), 1);
+        // Back: the box says so on top.
+        QString error;
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        player.OpenDevice();
+        QVERIFY(WaitFor(
+            [&] { return player.NetworkStream()->State() == TSnapcastStream::TState::Streaming; },
+            5000));
+        QTRY_VERIFY(noticeText().contains("网络广播服务器 127.0.0.1 已恢复"));
+        player.Close();
     }
 
     // The [Snapcast] section as a keeper may write it by hand: every value
