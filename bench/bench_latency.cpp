@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -169,7 +170,10 @@ int main(int argc, char *argv[])
                            QList<double> &ADueToStart, QList<double> &AEndToNext) {
         QHash<int, int> startsOfSecond;
         for (int r = 0; r < AStarts.size(); ++r) {
-            const int second = int((AStarts[r] - firstDue) / (1000.0 * cSpacing));
+            // Music starts ahead of its second by what the output takes to
+            // sound; it belongs to the nearest due second.
+            const int second =
+                int(std::floor((AStarts[r] - firstDue + 1000.0) / (1000.0 * cSpacing)));
             if (second < 0 || second >= seconds)
                 continue;
             if (startsOfSecond[second]++ == 0)

@@ -32,6 +32,8 @@ const QString cReasonNoDevice =
 // Frames per buffer of the device: music starts within one buffer of Play,
 // 11.6 ms at 44.1 kHz.
 constexpr int cBufferFrames = 512;
+// From the shot to the music's first buffer, beside the wait for the buffer.
+constexpr int cStartUpMs = 2;
 
 // SDL_mixer has one output device per process; these follow it.
 int gOpenDevices = 0;
@@ -374,11 +376,7 @@ void TAudioPlayer::ApplyNetworkStream()
 
 bool TAudioPlayer::NetworkLeads() const
 {
-    if (!FStream || !FStream->Wanted())
-        return false;
-    const TSnapcastStream::TState state = FStream->State();
-    return state == TSnapcastStream::TState::Streaming ||
-           state == TSnapcastStream::TState::Connecting;
+    return FStream && FStream->Wanted() && FStream->ExpectedUp();
 }
 
 int TAudioPlayer::StartLeadMs() const
@@ -406,8 +404,9 @@ int TAudioPlayer::LongestLeadMs() const
 int TAudioPlayer::LocalLeadMs() const
 {
     // The card takes a buffer at a time: music started now is heard half a
-    // buffer later on average.
-    return MusicSilenceMs() + cBufferFrames * 1000 / TSnapcastStream::cRate / 2;
+    // buffer later on average, after the shot's own lateness and the start
+    // of the decoder (about 2 ms, measured).
+    return MusicSilenceMs() + cBufferFrames * 1000 / TSnapcastStream::cRate / 2 + cStartUpMs;
 }
 
 void TAudioPlayer::SetOutputDevice(const QString &AName)

@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -49,7 +50,7 @@ void TSnapcastStream::Configure(const QString &AHost, int APort, int ABufferMs)
 {
     {
         const std::lock_guard lock(FLock);
-        FBufferMs = qBound(0, ABufferMs, 60000);
+        FBufferMs = qBound(0, ABufferMs, 10000);
         if (AHost == FHost && APort == FPort)
             return;
         FHost = AHost;
@@ -121,12 +122,33 @@ bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
         FFellBack = AMusic;
         return false;
     }
-    TPiece piece;
-    piece.Music = AMusic;
-    piece.Samples.assign(ASamples, ASamples + qsizetype(AFrames) * 2);
-    FQueue.push_back(std::move(piece));
-    FQueuedFrames += AFrames;
+    // Into the ring, allocated once for the longest buffer; what does not
+    // fit (the mixer held back too long) is dropped, not waited for.
+    if (FRing.empty())
+        FRing.assign(size_t(cRingFrames) * 2, 0);
+    const qint64 frames = std::min<qint64>(AFrames, cRingFrames - FQueuedFrames);
+    qint64 at = (FRingStart + FQueuedFrames) % cRingFrames;
+    for (qint64 done = 0; done < frames;) {
+        const qint64 count = std::min(frames - done, cRingFrames - at);
+        std::memcpy(FRing.data() + at * 2, ASamples + done * 2, size_t(count) * cFrameBytes);
+        done += count;
+        at = (at + count) % cRingFrames;
+    }
+    if (!FRuns.empty() && FRuns.back().first == AMusic)
+        FRuns.back().second += frames;
+    else
+        FRuns.emplace_back(AMusic, frames);
+    FQueuedFrames += frames;
     return true;
+}
+
+bool TSnapcastStream::ExpectedUp() const
+{
+    const TState state = FState.load();
+    if (state == TState::Streaming)
+        return true;
+    const std::lock_guard lock(FLock);
+    return state == TState::Connecting && FTold != 0;
 }
 
 bool TSnapcastStream::FellBack(quint64 AMusic) const
@@ -150,7 +172,8 @@ void TSnapcastStream::SetState(TState AState, const QString &AReason)
 
 void TSnapcastStream::DropSession()
 {
-    FQueue.clear();
+    FRuns.clear();
+    FRingStart = 0;
     FQueuedFrames = 0;
     FCurrent = 0;
     FCurrentStart = 0;
@@ -160,6 +183,7 @@ void TSnapcastStream::DropSession()
 
 void TSnapcastStream::Run()
 {
+    pthread_setname_np(pthread_self(), "network-audio");
     std::unique_lock lock(FLock);
     std::unique_ptr<QTcpSocket> socket;
     TSteady::time_point retryAt;
@@ -231,12 +255,14 @@ void TSnapcastStream::Run()
             FDrained.notify_all();
         }
         // Nothing ever comes back on this connection: reading is how a
-        // closed one shows.
+        // closed one shows (a write to it fails as well, a little later).
         if (ok) {
             socket->flush();
-            socket->waitForReadyRead(0);
-            if (socket->bytesAvailable() > 0)
-                socket->readAll();
+            if (++FTicks % cReadEvery == 0) {
+                socket->waitForReadyRead(0);
+                if (socket->bytesAvailable() > 0)
+                    socket->readAll();
+            }
             ok = socket->state() == QAbstractSocket::ConnectedState;
             if (ok && socket->bytesToWrite() > cStalledBytes) {
                 ok = false;
@@ -265,12 +291,12 @@ void TSnapcastStream::FillFrames(qint64 AFrames)
     const qint64 chunkFrames = qint64(cChunkMs) * cRate / 1000;
     while (AFrames > 0) {
         qint64 count = AFrames;
-        if (!FQueue.empty()) {
-            TPiece &piece = FQueue.front();
-            if (piece.Music != FCurrent) {
-                FCurrent = piece.Music;
+        if (!FRuns.empty()) {
+            auto &run = FRuns.front();
+            if (run.first != FCurrent) {
+                FCurrent = run.first;
                 FCurrentStart = FWritten;
-                const auto placed = FPlaced.find(piece.Music);
+                const auto placed = FPlaced.find(run.first);
                 if (placed != FPlaced.end()) {
                     // Heard at: began - chunk + frame / rate + buffer.
                     const qint64 sinceBegan =
@@ -284,14 +310,13 @@ void TSnapcastStream::FillFrames(qint64 AFrames)
             if (FWritten < FCurrentStart) {
                 count = std::min(count, FCurrentStart - FWritten);
             } else {
-                const qint64 left = qint64(piece.Samples.size() / 2) - qint64(piece.Taken);
-                count = std::min(count, left);
-                std::memcpy(out, piece.Samples.data() + piece.Taken * 2,
-                            size_t(count) * cFrameBytes);
-                piece.Taken += size_t(count);
+                count = std::min({count, run.second, cRingFrames - FRingStart});
+                std::memcpy(out, FRing.data() + FRingStart * 2, size_t(count) * cFrameBytes);
+                FRingStart = (FRingStart + count) % cRingFrames;
                 FQueuedFrames -= count;
-                if (piece.Taken * 2 >= piece.Samples.size())
-                    FQueue.pop_front();
+                run.second -= count;
+                if (run.second == 0)
+                    FRuns.pop_front();
             }
         }
         out += count * cFrameBytes;

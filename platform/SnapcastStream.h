@@ -54,7 +54,7 @@ public:
     // Written ahead of real time, so that the server never waits for us.
     static constexpr int cAheadMs = 100;
     // How often the stream is topped up.
-    static constexpr int cTickMs = 5;
+    static constexpr int cTickMs = 20;
 
     enum class TState
     {
@@ -78,6 +78,10 @@ public:
     void Release();
     bool Wanted() const { return FWanted.load(); }
     TState State() const { return FState.load(); }
+    // Whether music started now is expected on the network: the stream is
+    // up, or coming up while the server was not last found away (a server
+    // tried again after a failure is not counted on until it answers).
+    bool ExpectedUp() const;
     // How long before its moment a music placed by PlaceIn has to reach the
     // mixer: the server's buffer, less the first chunk, plus what is written
     // ahead and a margin for the mixer's own buffers.
@@ -98,12 +102,6 @@ public:
     std::function<void(bool AUp, const QString &AReason)> OnStateChanged;
 
 private:
-    struct TPiece
-    {
-        quint64 Music = 0;
-        std::vector<qint16> Samples;
-        size_t Taken = 0; // frames taken already
-    };
     using TSteady = std::chrono::steady_clock;
 
     void Run();
@@ -131,7 +129,12 @@ private:
     // The session: when it began and how many frames have been written.
     TSteady::time_point FBegan;
     qint64 FWritten = 0;
-    std::deque<TPiece> FQueue;
+    // The music fed and not yet written: its samples in a ring, and its
+    // runs as (music, frames), in order.
+    static constexpr qint64 cRingFrames = qint64(cRate) * 11;
+    std::vector<qint16> FRing;
+    qint64 FRingStart = 0;
+    std::deque<std::pair<quint64, qint64>> FRuns;
     qint64 FQueuedFrames = 0;
     // Where each music placed ahead is to begin, by its number, as the moment
     // it is heard.
@@ -144,4 +147,7 @@ private:
     bool FLastFedOnNetwork = false;
     quint64 FFellBack = 0;
     std::vector<char> FBytes;
+    // Ticks written, and how often the connection is read for its end.
+    static constexpr int cReadEvery = 5;
+    quint64 FTicks = 0;
 };

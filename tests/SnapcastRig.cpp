@@ -239,6 +239,10 @@ bool TSnapcastRig::ClientConnected(int AIndex)
 void TSnapcastRig::Watch()
 {
     while (!FQuit) {
+        if (FPaused) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         {
             const std::lock_guard lock(FLock);
             for (const auto &client : FClients) {

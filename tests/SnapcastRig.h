@@ -38,6 +38,10 @@ public:
     // Kills client AIndex; what it wrote stays.
     void StopClient(int AIndex);
 
+    // Stops (true) or resumes noting the clients' writes, which wakes this
+    // process every 0.3 ms: off while its own CPU time is measured.
+    void PauseWatching(bool APause) { FPaused = APause; }
+
     // One JSON-RPC call to the server's control port; an empty object when
     // it does not answer.
     QJsonObject Call(const QString &AMethod, const QJsonObject &AParams = {});
@@ -69,5 +73,6 @@ private:
     std::vector<std::unique_ptr<TClient>> FClients;
     std::mutex FLock;
     std::atomic<bool> FQuit{false};
+    std::atomic<bool> FPaused{false};
     std::thread FWatcher;
 };

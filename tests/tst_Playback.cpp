@@ -145,15 +145,15 @@ private slots:
             proofs << QStringList{e.PlanName, e.Status, e.StartTime, e.PlayedFor, e.Late}.join('|');
         // The start is when the music is heard: after the file's own
         // leading silence (24 ms in tone_3s, 55 ms in tone_10s) and half a
-        // card buffer (5 ms).
+        // card buffer (5 ms) and the start-up (2 ms).
         QCOMPARE(proofs, (QStringList{
                              "missing|播放失败|||",
-                             "behind|用户终止播放|2017-05-01 08:00:04.180|00:00:02|是，晚 4 秒",
-                             "first|成功完成|2017-05-01 08:00:00.149|00:00:04|否",
+                             "behind|用户终止播放|2017-05-01 08:00:04.182|00:00:02|是，晚 4 秒",
+                             "first|成功完成|2017-05-01 08:00:00.151|00:00:04|否",
                          }));
         // The grid shows the same cells.
         QCOMPARE(f.Log.GetCell(LogCell::Late, 1), QStringLiteral("是，晚 4 秒"));
-        QCOMPARE(f.Log.GetCell(LogCell::StartTime, 2), QStringLiteral("2017-05-01 08:00:00.149"));
+        QCOMPARE(f.Log.GetCell(LogCell::StartTime, 2), QStringLiteral("2017-05-01 08:00:00.151"));
     }
 
     // How long music played is counted to the nearest second: its end is
