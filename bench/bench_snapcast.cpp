@@ -101,9 +101,15 @@ int main(int argc, char *argv[])
         out << "network audio: snapserver and snapclient are not installed\n";
         return 1;
     }
-    // Arguments: plans through the server (30), plans with it stopped (5).
+    // Arguments: plans through the server (30), plans with it stopped (5),
+    // seconds between plans (2: the stream stays up between them; from 8 on
+    // it ends between them and begins again for each).
     const int plans = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
     const int local = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const int spacing = argc > 3 ? qMax(2, QString::fromLocal8Bit(argv[3]).toInt()) : 2;
+    // and the music of every plan (a half-second tone).
+    const QString music = argc > 4 ? QString::fromLocal8Bit(argv[4])
+                                   : QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3");
     TSnapcastRig rig(1000);
     QString error;
     if (!rig.StartServer(&error)) {
@@ -122,8 +128,8 @@ int main(int argc, char *argv[])
     QString streamedThreads, localThreads;
     {
         TLiveEngine engine(rig);
-        const QList<QDateTime> due = DueSeconds(plans + local, 5, 2);
-        engine.AddPlans(due);
+        const QList<QDateTime> due = DueSeconds(plans + local, 5, spacing);
+        engine.AddPlans(due, music);
         engine.Run();
         if (plans > 0)
             WaitUntil(due[plans - 1].addSecs(1));

@@ -274,6 +274,16 @@ void TfrmMain::CreateEngine()
     FPlayback->OnNetworkChanged = [this](bool AUp, const QString &AReason) {
         NetworkChanged(AUp, AReason);
     };
+    connect(FBuildings, &TSnapcastControl::SourceChanged, this, [this] {
+        if (TSnapcastStream *stream = FPlayback->Player().NetworkStream())
+            stream->SetChunkMs(FBuildings->SourceChunkMs());
+        // Only raw samples keep their moment: a codec that gathers them into
+        // blocks stamps them up to a block late.
+        const QString codec = FBuildings->SourceCodec();
+        if (codec != QStringLiteral("pcm") && codec != FNetworkCodecSaid)
+            PostNotice(cNoticeNetwork, cCaptionNetwork, cMsgNetworkCodec.arg(codec));
+        FNetworkCodecSaid = codec;
+    });
     connect(FBuildings, &TSnapcastControl::BuildingLost, this, [this](const QString &AName) {
         PostNotice(cNoticeNetwork, cCaptionNetwork,
                    cMsgBuildingLost.arg(TimeToStr(FContext.Clock.Now().time()), AName));
@@ -368,6 +378,7 @@ void TfrmMain::GetSetting()
         PostNotice(cNoticeNetwork, cCaptionNetwork, cMsgNetworkSettingsBad.arg(problem));
     FNetworkSettingsSaid = problem;
     FPlayback->SetNetwork(network);
+    FBuildings->WatchSource(network.SourcePort);
     FBuildings->Configure(network.Enabled ? network.Host : QString(), network.ControlPort);
     FPowerSchedule->GetSetting();
 }

@@ -89,6 +89,11 @@ inline const QString cMsgNetworkBack =
     QStringLiteral("%1  网络广播服务器 %2 已恢复，下一个计划起由网络广播播放。");
 inline const QString cMsgBuildingLost =
     QStringLiteral("%1  楼宇“%2”的播放器已断开，这个楼宇暂时听不到铃声。");
+inline const QString cMsgNetworkCodec =
+    QStringLiteral("网络广播服务器给本软件的音频用的编码是 "
+                   "%1：这种编码把声音分成块，铃声会比整秒晚，最多晚一块（flac "
+                   "约 26 毫秒）。\r\r请在服务器 snapserver.conf 的 [stream] 一节写上 codec = "
+                   "pcm，再重新启动服务器。");
 inline const QString cMsgNetworkSettingsBad =
     QStringLiteral("网络广播的设置有误（Data/Config.ini 的 [Snapcast] 一节）：%1\r\r改正之前，铃声"
                    "和音乐由本机的声音输出播放。");
@@ -365,6 +370,7 @@ private:
     // it is back), the settings' fault last told.
     bool FNetworkDownSaid = false;
     QString FNetworkSettingsSaid;
+    QString FNetworkCodecSaid;
     TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;
 };

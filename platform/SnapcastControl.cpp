@@ -204,8 +204,35 @@ void TSnapcastControl::Handle(const QJsonObject &AMessage)
     }
 }
 
+void TSnapcastControl::WatchSource(int ASourcePort)
+{
+    FSourcePort = ASourcePort;
+}
+
 void TSnapcastControl::TakeStatus(const QJsonObject &AServer)
 {
+    // The program's source: a TCP stream on its port. The server writes the
+    // codec and chunk size it uses into the stream's address when they are
+    // set; flac and 20 ms are its defaults.
+    for (const QJsonValue stream : AServer.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject uri = stream.toObject().value(QStringLiteral("uri")).toObject();
+        if (uri.value(QStringLiteral("scheme")).toString() != QStringLiteral("tcp") ||
+            !uri.value(QStringLiteral("host"))
+                 .toString()
+                 .endsWith(QStringLiteral(":%1").arg(FSourcePort)))
+            continue;
+        const QJsonObject query = uri.value(QStringLiteral("query")).toObject();
+        const QString codec = query.value(QStringLiteral("codec")).toString(QStringLiteral("flac"));
+        bool ok = false;
+        int chunk = query.value(QStringLiteral("chunk_ms")).toString().toInt(&ok);
+        if (!ok || chunk < 1 || chunk > 1000)
+            chunk = 20;
+        if (codec != FSourceCodec || chunk != FSourceChunkMs) {
+            FSourceCodec = codec;
+            FSourceChunkMs = chunk;
+            emit SourceChanged();
+        }
+    }
     QSet<QString> seen;
     for (const QJsonValue group : AServer.value(QStringLiteral("groups")).toArray())
         for (const QJsonValue client :

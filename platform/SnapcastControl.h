@@ -52,6 +52,12 @@ public:
     // Why the server could not be reached, while it cannot.
     const QString &Problem() const { return FProblem; }
     const QList<TBuilding> &Buildings() const { return FBuildings; }
+    // The server's stream that reads the program's source (a TCP source on
+    // ASourcePort), as the server describes it: its codec and how much it
+    // reads at a time. Empty and 0 while it is not known.
+    void WatchSource(int ASourcePort);
+    const QString &SourceCodec() const { return FSourceCodec; }
+    int SourceChunkMs() const { return FSourceChunkMs; }
 
     // Changes on the server; its answer (or its notification) updates the
     // list. A refusal is told by Failed.
@@ -70,6 +76,8 @@ signals:
     void BuildingLost(const QString &AName);
     // The server refused a change, with its words.
     void Failed(const QString &AReason);
+    // What the server says of the program's source has changed.
+    void SourceChanged();
 
 private:
     void Connect();
@@ -93,6 +101,9 @@ private:
     // What was asked, by the request's id: the method and the player.
     QHash<int, QPair<QString, QString>> FAsked;
     QList<TBuilding> FBuildings;
+    int FSourcePort = 0;
+    QString FSourceCodec;
+    int FSourceChunkMs = 0;
     // Since MarkHeard: the players that were connected, and those that
     // dropped out.
     bool FMarked = false;

@@ -80,7 +80,7 @@ int TSnapcastStream::LeadMs() const
 {
     // Music reaches the queue within two of the mixer's buffers of its start;
     // 60 ms leaves room for a device that asks for large ones.
-    return FBufferMs.load() - cChunkMs + cAheadMs + 60;
+    return FBufferMs.load() - FChunkMs.load() + cAheadMs + 60;
 }
 
 void TSnapcastStream::PlaceIn(quint64 AMusic, qint64 AInMs)
@@ -288,7 +288,7 @@ void TSnapcastStream::FillFrames(qint64 AFrames)
     FBytes.assign(size_t(AFrames) * cFrameBytes, 0);
     char *out = FBytes.data();
     const qint64 bufferFrames = qint64(FBufferMs.load()) * cRate / 1000;
-    const qint64 chunkFrames = qint64(cChunkMs) * cRate / 1000;
+    const qint64 chunkFrames = qint64(FChunkMs.load()) * cRate / 1000;
     while (AFrames > 0) {
         qint64 count = AFrames;
         if (!FRuns.empty()) {

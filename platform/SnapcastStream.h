@@ -49,7 +49,8 @@ public:
     static constexpr int cRate = 44100;
     static constexpr int cFrameBytes = 4;
     // The server reads its source this much at a time (its default
-    // chunk_ms): its first stamp lies this far before the first read.
+    // chunk_ms, unless it says otherwise): its first stamp lies this far
+    // before the first read.
     static constexpr int cChunkMs = 20;
     // Written ahead of real time, so that the server never waits for us.
     static constexpr int cAheadMs = 100;
@@ -72,6 +73,9 @@ public:
     // The server to stream to; a change ends the connection and, while the
     // stream is wanted, opens one to the new server.
     void Configure(const QString &AHost, int APort, int ABufferMs);
+    // How much the server reads at a time, as it says (from the next
+    // connection on).
+    void SetChunkMs(int AChunkMs) { FChunkMs = qBound(1, AChunkMs, 1000); }
     // Opens the connection (on the stream's thread) and keeps it, streaming
     // silence between musics, until Release.
     void Want();
@@ -125,6 +129,7 @@ private:
     QString FHost = QStringLiteral("127.0.0.1");
     int FPort = 4953;
     std::atomic<int> FBufferMs{1000};
+    std::atomic<int> FChunkMs{cChunkMs};
 
     // The session: when it began and how many frames have been written.
     TSteady::time_point FBegan;

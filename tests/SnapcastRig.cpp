@@ -81,13 +81,15 @@ bool TSnapcastRig::StartServer(QString *AError)
                               "[stream]\nbind_to_address = 127.0.0.1\nport = %3\n"
                               "source = tcp://127.0.0.1:%4?name=bell&mode=server&"
                               "sampleformat=44100:16:2\n"
-                              "codec = pcm\nbuffer = %5\n"
+                              "codec = %6\nbuffer = %5\nchunk_ms = %7\n"
                               "[logging]\nsink = stderr\nfilter = *:fatal\n")
                    .arg(data)
                    .arg(ControlPort)
                    .arg(StreamPort)
                    .arg(SourcePort)
                    .arg(BufferMs)
+                   .arg(Codec)
+                   .arg(ChunkMs)
                    .toUtf8());
     file.close();
     FServer = std::make_unique<QProcess>();

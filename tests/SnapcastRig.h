@@ -52,6 +52,10 @@ public:
     int ControlPort = 0;
     int StreamPort = 0;
     int BufferMs = 1000;
+    // The codec the server uses for the program's source (set before
+    // StartServer).
+    QString Codec = QStringLiteral("pcm");
+    int ChunkMs = 20;
 
     // Moments (ms since the epoch, fractional) at which client AIndex began
     // to sound after at least ASilenceMs of silence: the first sample at or

@@ -61,10 +61,19 @@ private slots:
             QSKIP("snapserver and snapclient are not installed (scripts/install-deps.sh)");
     }
 
-    // Every plan is heard on its second in every building, all together.
+    // Every plan is heard on its second in every building, all together,
+    // whatever the server's buffer (a quarter of it is not the few ms a
+    // guess at the delay would be off by).
+    void onTheSecondInEveryBuilding_data()
+    {
+        QTest::addColumn<int>("buffer");
+        QTest::newRow("1000 ms") << 1000;
+        QTest::newRow("300 ms") << 300;
+    }
     void onTheSecondInEveryBuilding()
     {
-        TSnapcastRig rig(1000);
+        QFETCH(int, buffer);
+        TSnapcastRig rig(buffer);
         QString error;
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
         for (int c = 1; c <= 3; ++c)
@@ -188,6 +197,14 @@ private slots:
         window.show();
         QTableWidget *list = window.List();
         QTRY_COMPARE(list->rowCount(), 2);
+        // The program's source as the server describes it.
+        control.WatchSource(rig.SourcePort);
+        QCOMPARE(control.SourceCodec(), QString());
+        control.Configure(QString(), 0);
+        control.Configure(QStringLiteral("127.0.0.1"), rig.ControlPort);
+        QTRY_COMPARE(control.SourceCodec(), QStringLiteral("pcm"));
+        QCOMPARE(control.SourceChunkMs(), 20);
+        QTRY_COMPARE(list->rowCount(), 2);
         QVERIFY(window.Summary()->text().contains("2 个在线"));
         const auto rowOf = [&](const QString &AId) {
             for (int r = 0; r < list->rowCount(); ++r)
@@ -284,6 +301,34 @@ private slots:
             5000));
         QTRY_VERIFY(noticeText().contains("网络广播服务器 127.0.0.1 已恢复"));
         player.Close();
+    }
+
+    // A server that encodes the program's source in blocks is said once; the
+    // chunk size it reads with is the stream's.
+    void codecAndChunkFromTheServer()
+    {
+        TSnapcastRig rig(1000);
+        rig.Codec = QStringLiteral("flac");
+        rig.ChunkMs = 40;
+        QString error;
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        TProgramFolder folder;
+        folder.WriteConfig(QStringLiteral("[Snapcast]\nEnabled=1\nHost=127.0.0.1\nSourcePort=%1\n"
+                                          "ControlPort=%2\nBufferMs=1000\n")
+                               .arg(rig.SourcePort)
+                               .arg(rig.ControlPort)
+                               .toUtf8());
+        TfrmMain frm(folder.Context());
+        frm.show();
+        TSnapcastStream *stream = frm.Playback()->Player().NetworkStream();
+        QVERIFY(stream);
+        QTRY_COMPARE(stream->LeadMs(), 1000 - 40 + TSnapcastStream::cAheadMs + 60);
+        QTRY_VERIFY(OpenNoticeKinds().contains(cNoticeNetwork));
+        QStringList texts;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                texts << box->text() + box->detailedText();
+        QCOMPARE(texts.join('|').count("用的编码是 flac"), 1);
     }
 
     // The [Snapcast] section as a keeper may write it by hand: every value
