@@ -183,10 +183,17 @@ bool TPlayback::StartHead()
         const TClock &clock = FSchedule->Clock();
         const qint64 nowMs = clock.EpochMs();
         const QTime due = TryStrToTime(FVSTPlaying->GetCell(PlanCell::BeginTime, head));
-        FDueMs =
-            due.isValid()
-                ? QDateTime(QDateTime::fromMSecsSinceEpoch(nowMs).date(), due).toMSecsSinceEpoch()
-                : 0;
+        FDueMs = 0;
+        if (due.isValid()) {
+            // The begin time's moment nearest now: a plan started ahead of
+            // midnight is due on the day that is about to begin.
+            QDateTime dueAt(QDateTime::fromMSecsSinceEpoch(nowMs).date(), due);
+            if (dueAt.toMSecsSinceEpoch() - nowMs > 12 * 3600 * 1000)
+                dueAt = dueAt.addDays(-1);
+            else if (nowMs - dueAt.toMSecsSinceEpoch() > 12 * 3600 * 1000)
+                dueAt = dueAt.addDays(1);
+            FDueMs = dueAt.toMSecsSinceEpoch();
+        }
         // Started ahead of its second (the outputs take a while to sound):
         // heard on it.
         if (FDueMs > nowMs)

@@ -315,8 +315,13 @@ std::vector<int> TScheduler::RowsAt(TVirtualTreeAdapter *AGrid, TTimeIndex &AInd
 TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
 {
     const TRevisions revisions = GridRevisions();
+    // In the day's last seconds the next day's first seconds count too.
+    const QDateTime lookAcross(ANow.date().addDays(1), QTime(0, 0));
+    const bool acrossNow = ANow.msecsTo(lookAcross) <= cLookAcrossMs;
+    const bool acrossThen =
+        FNextDueFrom.isValid() && FNextDueFrom.msecsTo(lookAcross) <= cLookAcrossMs;
     if (revisions == FNextDueRevisions && FNextDueFrom.isValid() &&
-        FNextDueFrom.date() == ANow.date() && FNextDueFrom <= ANow &&
+        FNextDueFrom.date() == ANow.date() && FNextDueFrom <= ANow && acrossNow == acrossThen &&
         (!FNextDue.Second.isValid() || ANow < FNextDue.Second))
         return FNextDue;
     FNextDueRevisions = revisions;
@@ -349,6 +354,24 @@ TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
             // Dates that cannot be read are reported by the tick, not here.
             if (IsPlanDue(plan, second, rule, nullptr)) {
                 best = it->first;
+                FNextDue = {second, plan};
+                break;
+            }
+        }
+    }
+    if (FNextDue.Second.isValid() || !acrossNow)
+        return FNextDue;
+    const QDate tomorrow = today.addDays(1);
+    const TDayRule tomorrowRule = DayRule(tomorrow);
+    const int until = cLookAcrossMs / 1000;
+    for (const TGridIndex &g : grids) {
+        for (const auto &entry : Indexed(g.Grid, *g.Index).Entries) {
+            if (entry.first > until || (best >= 0 && entry.first >= best))
+                break;
+            const TPlan plan = LoadCurrentPlan(g.Grid, entry.second);
+            const QDateTime second(tomorrow, QTime(0, 0).addSecs(entry.first));
+            if (IsPlanDue(plan, second, tomorrowRule, nullptr)) {
+                best = entry.first;
                 FNextDue = {second, plan};
                 break;
             }

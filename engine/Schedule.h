@@ -101,12 +101,16 @@ public:
     // The first second after ANow, on ANow's day, at which a plan is due, and
     // the row of the first plan that falls due then (the head it will
     // start); an invalid time when none is due for the rest of the day.
+    // In the last cLookAcrossMs of a day, the next day's first seconds
+    // (as many) count too, so that a plan due at midnight is got ready and
+    // started ahead of it like any other.
     struct TNextDue
     {
         QDateTime Second;
         TPlan Plan;
     };
     TNextDue NextDue(const QDateTime &ANow);
+    static constexpr int cLookAcrossMs = 20000;
     // Changes whenever any grid the schedule reads changes.
     quint64 GridsRevision() const;
 

@@ -93,9 +93,15 @@ void TStartTimer::Aim()
             target = prepareAt;
         }
     } else {
-        // Nothing more today: look again when the day changes.
+        // Nothing more today: look again when the day changes, and before
+        // it, when the next day's first seconds come into view.
         target = QDateTime(now.date().addDays(1), QTime(0, 0));
         due = true;
+        const QDateTime across = target.addMSecs(-TScheduler::cLookAcrossMs);
+        if (now < across) {
+            target = across;
+            due = false;
+        }
     }
     if (shotMs == 0)
         shotMs = target.toMSecsSinceEpoch();

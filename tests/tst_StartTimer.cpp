@@ -81,7 +81,10 @@ private slots:
         f.CheckAt(now);
 
         if (due.isEmpty()) {
-            QCOMPARE(f.Start.AimedAt(), QDateTime(cTestDay.addDays(1), QTime(0, 0)));
+            // Looks again when the next day's first seconds come into view.
+            QCOMPARE(
+                f.Start.AimedAt(),
+                QDateTime(cTestDay.addDays(1), QTime(0, 0)).addMSecs(-TScheduler::cLookAcrossMs));
             QVERIFY(!f.Player().DeviceOpen());
             return;
         }
@@ -128,6 +131,44 @@ private slots:
         QCOMPARE(f.Start.tmrShot->interval(), 3);
         f.ShotAt("08:00:00");
         QCOMPARE(f.PlayingNames(), QStringList{"铃"});
+    }
+
+    // A plan due at midnight starts ahead of it, on the day before: it is
+    // queued once, heard on the new day's first second and not logged late.
+    void aheadOfMidnight()
+    {
+        TStartFixture f;
+        f.AddPlan(cPlanTypeDay, "午夜", "每天", "00:00:00", "00:01:00", f.Music("tone_3s.mp3"));
+        f.LoadAll();
+        f.CheckAt("23:59:30");
+        const QDateTime midnight(cTestDay.addDays(1), QTime(0, 0));
+        // Nothing more today: looked at again 20 s before midnight, which
+        // sees the plan and aims at getting it ready, then at its second.
+        QCOMPARE(f.Start.AimedAt(), At("23:59:40"));
+        f.ShotAt("23:59:40");
+        QCOMPARE(f.Start.AimedAt(), At("23:59:57"));
+        QVERIFY(!f.Player().DeviceOpen());
+        f.ShotAt("23:59:57");
+        QCOMPARE(f.Start.AimedAt(), midnight);
+        QVERIFY(!f.Player().PreloadedFile().isEmpty());
+        const int lead = f.Player().StartLeadMs();
+        f.SetNow(midnight.addMSecs(-lead));
+        f.Start.ShotFired();
+        QCOMPARE(f.PlayingNames(), QStringList{"午夜"});
+        // The last ticks of the old day and the first of the new queue it
+        // no second time.
+        for (const int ms : {-lead / 2, 0, 400, 1000}) {
+            f.SetNow(midnight.addMSecs(ms));
+            f.Start.CheckPlans();
+        }
+        QCOMPARE(f.PlayingNames(), QStringList{"午夜"});
+        f.Playback->StopThisPlan(0);
+        f.Playback->tmrCheckPlayingTimer();
+        const QList<TLogEntry> log = Store().Log.ShowLog(false, QString());
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].Late, QStringLiteral("否"));
+        QVERIFY2(log[0].StartTime.startsWith(midnight.toString("yyyy-MM-dd HH:mm:ss")),
+                 qPrintable(log[0].StartTime));
     }
 
     void shotAndCheck_data()
