@@ -24,7 +24,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DTPM_BUILD_EXTRAS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR)

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The addresses the main menu opens. A distributor sets its own here.
-inline const QString cWebSiteUrl = QStringLiteral("https://www.qinghe-timingplay.example/");
+inline const QString cWebSiteUrl = QStringLiteral("https://timingplaymusic.github.io/");
 inline const QString cWangWangUrl =
-    QStringLiteral("https://www.qinghe-timingplay.example/support/wangwang");
-inline const QString cQQUrl = QStringLiteral("https://www.qinghe-timingplay.example/support/qq");
+    QStringLiteral("https://timingplaymusic.github.io/support/wangwang");
+inline const QString cQQUrl = QStringLiteral("https://timingplaymusic.github.io/support/qq");

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and its package need,
 # only when one of them is missing. Runs as root, or through sudo when that
-# is available.
+# is available. With "run", only what building and running the program
+# needs.
 set -euo pipefail
 
+# Building and running the program.
 packages=(
-  cmake ninja-build g++ pkg-config make clang-format git
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev
   libsdl2-mixer-dev libmpg123-dev
   fonts-noto-cjk
-  desktop-file-utils
-  dpkg-dev file lintian appstream
-  xvfb xauth xdotool imagemagick
-  lame
-  snapserver snapclient
 )
+# The tests, benchmarks, checks and the package.
+if [ "${1:-}" != run ]; then
+  packages+=(
+    make clang-format git sqlcipher
+    desktop-file-utils
+    dpkg-dev file lintian appstream
+    xvfb xauth xdotool imagemagick
+    lame
+    snapserver snapclient
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
