@@ -46,7 +46,15 @@ TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, T
     };
 }
 
-TPlayback::~TPlayback() = default;
+TPlayback::~TPlayback()
+{
+    // The stream's thread ends before this object does: it posts to it.
+    if (FStream) {
+        FPlayer.Close();
+        FPlayer.SetNetworkStream(nullptr);
+        FStream.reset();
+    }
+}
 
 void TPlayback::SetNetwork(const TSnapcastSettings &ASettings)
 {

@@ -259,6 +259,9 @@ TAudioPlayer::~TAudioPlayer()
     Close();
     if (gPlaying == this)
         gPlaying = nullptr;
+    // The mixer's hook must not find a stream that goes with this player.
+    if (FStream && gStream.load() == FStream)
+        gStream = nullptr;
 }
 
 void TAudioPlayer::MusicEnded()
