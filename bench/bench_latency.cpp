@@ -88,20 +88,6 @@ void Observe(const quint8 *ABuffer, int ABytes, quint64 AMusic, void *AData)
     out->InSound = last >= 0 && last >= frames - 32;
 }
 
-// Median, 99th percentile and worst of AValues, sorted in place.
-QString Figures(QList<double> &AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    const auto at = [&](double AQuantile) {
-        return AValues[qMin(AValues.size() - 1, qsizetype(AQuantile * double(AValues.size())))];
-    };
-    return QStringLiteral("median %1 ms, p99 %2 ms, worst %3 ms over %4")
-        .arg(at(0.5), 0, 'f', 1)
-        .arg(at(0.99), 0, 'f', 1)
-        .arg(AValues.last(), 0, 'f', 1)
-        .arg(AValues.size());
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 // Then with the server stopped: from the due second to the first audible
 // sample on this computer's card. Last, the program's CPU time for ten
 // seconds of music streamed against the same played on the card.
+#include "bench/BenchSupport.h"
 #include "tests/LiveEngine.h"
 
 #include <QCoreApplication>
@@ -17,22 +18,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Median, 99th percentile and worst of AValues, sorted in place.
-QString Figures(QList<double> &AValues)
-{
-    if (AValues.isEmpty())
-        return QStringLiteral("nothing measured");
-    std::sort(AValues.begin(), AValues.end());
-    const auto at = [&](double AQuantile) {
-        return AValues[qMin(AValues.size() - 1, qsizetype(AQuantile * double(AValues.size())))];
-    };
-    return QStringLiteral("median %1 ms, p99 %2 ms, worst %3 ms over %4")
-        .arg(at(0.5), 0, 'f', 1)
-        .arg(at(0.99), 0, 'f', 1)
-        .arg(AValues.last(), 0, 'f', 1)
-        .arg(AValues.size());
-}
 
 // The same for the size of each value (how far from the second, either way).
 QString AbsFigures(QList<double> AValues)
@@ -143,13 +128,8 @@ int main(int argc, char *argv[])
             spread << *hi - *lo;
         }
         const QList<double> card = engine.CardOnsets();
-        for (int i = plans; i < due.size(); ++i) {
-            double best = 1e9;
-            for (const double onset : card)
-                if (qAbs(onset - double(due[i].toMSecsSinceEpoch())) < qAbs(best))
-                    best = onset - double(due[i].toMSecsSinceEpoch());
-            fallback << best;
-        }
+        for (int i = plans; i < due.size(); ++i)
+            fallback << NearestOffset(card, due[i]);
 
         // CPU: the same ten seconds on the card and through the server.
         TAudioPlayer &player = engine.Playback.Player();
@@ -174,6 +154,8 @@ int main(int argc, char *argv[])
                .arg(Figures(spread));
     out << QStringLiteral("server stopped: due second -> sound on the card : %1\n")
                .arg(Figures(fallback));
+    out << QStringLiteral("  the same, how far from the second either way  : %1\n")
+               .arg(AbsFigures(fallback));
     out << QStringLiteral("CPU for 10 s of music: streamed %1 ms, on the card %2 ms, %3 x\n")
                .arg(streamedCpu, 0, 'f', 0)
                .arg(localCpu, 0, 'f', 0)

@@ -351,13 +351,11 @@ void TAudioPlayer::OpenDevice()
 
 void TAudioPlayer::SetNetworkStream(TSnapcastStream *AStream)
 {
+    // The device is opened for the stream's format, and the stream is
+    // wanted while it is open: music that plays keeps both until Close.
+    FPendingStreamTo = AStream;
     if (AStream == FStream)
         return;
-    // The device is opened for the stream's format, and the stream is
-    // wanted while it is open.
-    if (FDeviceOpen && FMusic)
-        FPendingStream = true;
-    FPendingStreamTo = AStream;
     if (FDeviceOpen && !FMusic) {
         const QString preloaded = FPreload.Path;
         Close();
@@ -372,7 +370,6 @@ void TAudioPlayer::SetNetworkStream(TSnapcastStream *AStream)
 
 void TAudioPlayer::ApplyNetworkStream()
 {
-    FPendingStream = false;
     FStream = FPendingStreamTo;
     gStream = FStream;
 }
@@ -624,7 +621,7 @@ void TAudioPlayer::Close()
         if (--gOpenDevices == 0)
             gDeviceId = 0;
     }
-    if (FPendingStream)
+    if (FPendingStreamTo != FStream)
         ApplyNetworkStream();
 }
 

@@ -163,8 +163,8 @@ private:
     QString FFileName;
     TPreload FPreload;
     TSnapcastStream *FStream = nullptr;
+    // The stream asked for while music played, taken at Close.
     TSnapcastStream *FPendingStreamTo = nullptr;
-    bool FPendingStream = false;
     qint64 FStartInMs = -1;
     qint64 FHeardInMs = 0;
     bool FStartedOnNetwork = false;

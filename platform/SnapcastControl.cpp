@@ -11,15 +11,19 @@ const QString cHeardSeparator = QStringLiteral("、");
 const QString cHeardDropped = QStringLiteral("（中途断开）");
 const QString cHeardNobody = QStringLiteral("没有在线的楼宇");
 
+// The name a player goes by: the one given on the server when it keeps the
+// rules the window's editor keeps (it goes into the run log), else its host
+// name or id, cut to the editor's length.
 QString NameOf(const QJsonObject &AClient)
 {
     const QString given =
         AClient.value(QStringLiteral("config")).toObject().value(QStringLiteral("name")).toString();
-    if (!given.trimmed().isEmpty())
+    if (BuildingNameProblem(given).isEmpty())
         return given;
     const QString host =
         AClient.value(QStringLiteral("host")).toObject().value(QStringLiteral("name")).toString();
-    return host.isEmpty() ? AClient.value(QStringLiteral("id")).toString() : host;
+    return (host.trimmed().isEmpty() ? AClient.value(QStringLiteral("id")).toString() : host)
+        .left(cMaxBuildingName);
 }
 
 } // namespace
@@ -30,7 +34,7 @@ QString BuildingNameProblem(const QString &AName)
         return QStringLiteral("楼宇名称不能为空。");
     if (AName != AName.trimmed())
         return QStringLiteral("楼宇名称的前后不能有空格。");
-    if (AName.size() > 64)
+    if (AName.size() > cMaxBuildingName)
         return QStringLiteral("楼宇名称最长 64 个字。");
     for (const QChar c : AName)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
@@ -161,7 +165,7 @@ void TSnapcastControl::Handle(const QJsonObject &AMessage)
         if (TBuilding *b = Find(asked.second)) {
             if (asked.first == QStringLiteral("Client.SetName")) {
                 const QString name = result.value(QStringLiteral("name")).toString();
-                if (!name.trimmed().isEmpty())
+                if (BuildingNameProblem(name).isEmpty())
                     b->Name = name;
             } else if (asked.first == QStringLiteral("Client.SetVolume")) {
                 const QJsonObject volume = result.value(QStringLiteral("volume")).toObject();
@@ -193,14 +197,10 @@ void TSnapcastControl::Handle(const QJsonObject &AMessage)
     } else if (method == QStringLiteral("Client.OnNameChanged")) {
         if (TBuilding *b = Find(params.value(QStringLiteral("id")).toString())) {
             const QString name = params.value(QStringLiteral("name")).toString();
-            if (!name.trimmed().isEmpty())
+            if (BuildingNameProblem(name).isEmpty())
                 b->Name = name;
             emit Changed();
         }
-    } else if (method.startsWith(QStringLiteral("Group.")) ||
-               method.startsWith(QStringLiteral("Stream."))) {
-        // Groups and streams change little the program shows; their
-        // notifications carry no players.
     }
 }
 

@@ -24,6 +24,7 @@ struct TBuilding
 };
 
 // What a building's name may be: the rule it breaks, empty when none.
+constexpr int cMaxBuildingName = 64;
 QString BuildingNameProblem(const QString &AName);
 
 // The server's control interface (JSON-RPC over TCP): the buildings' players,

@@ -105,16 +105,21 @@ QList<QDateTime> DueSeconds(int ACount, int AFirstIn, int ASpacing)
     return due;
 }
 
+double NearestOffset(const QList<double> &AOnsets, const QDateTime &ADue)
+{
+    const double due = double(ADue.toMSecsSinceEpoch());
+    double best = 1e9;
+    for (const double onset : AOnsets)
+        if (qAbs(onset - due) < qAbs(best))
+            best = onset - due;
+    return best;
+}
+
 QList<double> HeardBy(TSnapcastRig &ARig, const QList<int> &AClients, const QDateTime &ADue)
 {
     QList<double> offsets;
-    for (const int c : AClients) {
-        double best = 1e9;
-        for (const double onset : ARig.Onsets(c))
-            if (qAbs(onset - double(ADue.toMSecsSinceEpoch())) < qAbs(best))
-                best = onset - double(ADue.toMSecsSinceEpoch());
-        offsets << best;
-    }
+    for (const int c : AClients)
+        offsets << NearestOffset(ARig.Onsets(c), ADue);
     return offsets;
 }
 

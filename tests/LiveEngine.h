@@ -67,6 +67,8 @@ struct TLiveEngine
 // Whole seconds from now on, ASpacing seconds apart, the first at least
 // AFirstIn seconds ahead.
 QList<QDateTime> DueSeconds(int ACount, int AFirstIn, int ASpacing);
+// How far from ADue the onset of AOnsets nearest it is; 1e9 for none.
+double NearestOffset(const QList<double> &AOnsets, const QDateTime &ADue);
 // The offsets from ADue of the onsets nearest it in each of AClients' files.
 QList<double> HeardBy(TSnapcastRig &ARig, const QList<int> &AClients, const QDateTime &ADue);
 // Runs the event loop until AMoment.
