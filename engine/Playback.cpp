@@ -32,14 +32,18 @@ constexpr int cBusyRetryMs = 10;
 TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
                      QObject *AParent)
     : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), tmrMoreHeads(new QTimer(this)),
-      FVSTPlaying(AFVSTPlaying), FSchedule(ASchedule), FRunLog(ARunLog),
-      FRemainingPlan(cTimeZeroText), FAllTime(cTimeZeroText), FRemainingTime(cTimeZeroText)
+      tmrLocalStart(new QTimer(this)), FVSTPlaying(AFVSTPlaying), FSchedule(ASchedule),
+      FRunLog(ARunLog), FRemainingPlan(cTimeZeroText), FAllTime(cTimeZeroText),
+      FRemainingTime(cTimeZeroText)
 {
     tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
     tmrMusicPlayTime->setInterval(1000);
     tmrMoreHeads->setObjectName(QStringLiteral("tmrMoreHeads"));
     tmrMoreHeads->setSingleShot(true);
     tmrMoreHeads->setInterval(0);
+    tmrLocalStart->setSingleShot(true);
+    tmrLocalStart->setTimerType(Qt::PreciseTimer);
+    connect(tmrLocalStart, &QTimer::timeout, this, &TPlayback::StartTakenBack);
     FPlayer.OnFinished = [this] { MusicRanOut(); };
     FPlayer.OnOutputMissing = [this](const QString &AName, const QString &AReason) {
         Report(cMsgOutputMissing.arg(TimeToStr(FSchedule->Clock().Now().time()), AName, AReason));
@@ -69,6 +73,8 @@ void TPlayback::SetNetwork(const TSnapcastSettings &ASettings)
             QMetaObject::invokeMethod(
                 this,
                 [this, AUp, AReason] {
+                    if (!AUp)
+                        NetworkLost();
                     if (OnNetworkChanged)
                         OnNetworkChanged(AUp, AReason);
                 },
@@ -77,6 +83,31 @@ void TPlayback::SetNetwork(const TSnapcastSettings &ASettings)
     }
     FStream->Configure(ASettings.Host, ASettings.SourcePort, ASettings.BufferMs);
     FPlayer.SetNetworkStream(FStream.get());
+}
+
+void TPlayback::NetworkLost()
+{
+    if (!FPlayingSeq || FStartedMs <= 0)
+        return;
+    const qint64 startIn = FPlayer.TakeBackFromNetwork(FStartedMs - FSchedule->Clock().EpochMs());
+    if (startIn >= 0)
+        tmrLocalStart->start(int(startIn));
+}
+
+void TPlayback::StartTakenBack()
+{
+    // Stopped, paused or replaced meanwhile: nothing to start.
+    if (!FPlayingSeq || !FPlayer.TakenBack() || FPausedAtMs > 0)
+        return;
+    try {
+        FPlayer.Play();
+        FStartedMs = FSchedule->Clock().EpochMs() + FPlayer.HeardInMs();
+    } catch (const EAppError &e) {
+        const int row = PlayingRow();
+        if (row >= 0)
+            FailPlan(row, e.Message());
+        RecordEnded();
+    }
 }
 
 int TPlayback::PlayingRow() const

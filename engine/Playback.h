@@ -129,6 +129,13 @@ signals:
     void DisplayChanged();
 
 private:
+    // The network went away: music started ahead for it and not yet heard
+    // is started again on this computer, to be heard on its second.
+    void NetworkLost();
+    void StartTakenBack();
+
+    // Starts music taken back from the network on the local output.
+    QTimer *tmrLocalStart;
     // A plan that has left the playing list, waiting to be written.
     struct TEnded
     {

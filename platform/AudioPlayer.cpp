@@ -389,6 +389,21 @@ bool TAudioPlayer::FellBackToLocal() const
     return FStartedOnNetwork && FStream && FStream->FellBack(FGeneration);
 }
 
+qint64 TAudioPlayer::TakeBackFromNetwork(qint64 AToHeardMs)
+{
+    if (!FMusic || !FStarted || FPaused || !FStartedOnNetwork)
+        return -1;
+    const bool held = FStream && FStream->Held(FGeneration);
+    if (!held && AToHeardMs <= TSnapcastStream::cHoldMs)
+        return -1;
+    // Its end, told for the halt, is not taken for the music's.
+    FStarted = false;
+    FFading = false;
+    FTakenBack = true;
+    Mix_HaltMusic();
+    return qMax<qint64>(0, AToHeardMs - LocalLeadMs());
+}
+
 int TAudioPlayer::MusicSilenceMs() const
 {
     if (FMusic && !FStarted)
@@ -538,6 +553,7 @@ void TAudioPlayer::FreeMusic()
     FStarted = false;
     FPaused = false;
     FFading = false;
+    FTakenBack = false;
 }
 
 void TAudioPlayer::Play()
@@ -565,6 +581,7 @@ void TAudioPlayer::Play()
                 FStream->PlaceIn(FGeneration, FStartInMs - FSilenceMs);
         }
         FStartInMs = -1;
+        FTakenBack = false;
         if (Mix_PlayMusic(FMusic, 1) != 0)
             throw EPlayError(EPlayError::TKind::NotMusic, FFileName, cReasonNotMusic, MixError());
         FStarted = true;

@@ -99,6 +99,13 @@ public:
     // whether it went on locally after the stream failed.
     bool StartedOnNetwork() const { return FStartedOnNetwork; }
     bool FellBackToLocal() const;
+    // The network went away before the music started on it was heard there,
+    // AToHeardMs from now: the music is halted, to be started again from its
+    // beginning on the local output by Play. Returns in how many ms that
+    // Play is due, -1 when the music goes on locally where it is (it was
+    // heard on the network already, or is about to be).
+    qint64 TakeBackFromNetwork(qint64 AToHeardMs);
+    bool TakenBack() const { return FMusic && FTakenBack; }
     // Loads APath ahead, so that an Open of the same unchanged file soon
     // after finds it ready; opens the device for it. Says nothing when it
     // fails: the Open that follows says why. A file is loaded ahead once,
@@ -168,6 +175,7 @@ private:
     qint64 FStartInMs = -1;
     qint64 FHeardInMs = 0;
     bool FStartedOnNetwork = false;
+    bool FTakenBack = false;
     // The number of the last start, so that an end told late is not taken
     // for the end of music started since.
     quint64 FGeneration = 0;

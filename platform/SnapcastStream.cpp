@@ -94,6 +94,23 @@ void TSnapcastStream::PlaceIn(quint64 AMusic, qint64 AInMs)
             ++it;
     }
     FPlaced[AMusic] = now + milliseconds(AInMs);
+    FLastPlaced = AMusic;
+    FLastPlacedAt = FPlaced[AMusic];
+}
+
+void TSnapcastStream::FallBack(quint64 AMusic)
+{
+    FLastFedOnNetwork = false;
+    FFellBack = AMusic;
+    // Placed music not yet heard anywhere would be heard here ahead of its
+    // moment: the card stays silent until the player starts it again.
+    if (AMusic == FLastPlaced && TSteady::now() + milliseconds(cHoldMs) < FLastPlacedAt)
+        FHeld = AMusic;
+}
+
+bool TSnapcastStream::HeldBack(quint64 AMusic) const
+{
+    return AMusic != 0 && AMusic == FHeld && TSteady::now() < FLastPlacedAt;
 }
 
 bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
@@ -105,12 +122,10 @@ bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
         FLastFed = AMusic;
         FLastFedOnNetwork = FState.load() == TState::Streaming;
     }
-    if (FLastFedOnNetwork && FState.load() != TState::Streaming) {
-        FLastFedOnNetwork = false;
-        FFellBack = AMusic;
-    }
+    if (FLastFedOnNetwork && FState.load() != TState::Streaming)
+        FallBack(AMusic);
     if (!FLastFedOnNetwork)
-        return false;
+        return HeldBack(AMusic);
     // The stream takes music at the pace of real time; a mixer that runs
     // faster (a device without a clock of its own) is held back here.
     const qint64 room = qint64(LeadMs() + 500) * cRate / 1000;
@@ -118,9 +133,8 @@ bool TSnapcastStream::Feed(const qint16 *ASamples, int AFrames, quint64 AMusic)
         return FQueuedFrames < room || FState.load() != TState::Streaming || FQuit;
     });
     if (FState.load() != TState::Streaming) {
-        FLastFedOnNetwork = false;
-        FFellBack = AMusic;
-        return false;
+        FallBack(AMusic);
+        return HeldBack(AMusic);
     }
     // Into the ring, allocated once for the longest buffer; what does not
     // fit (the mixer held back too long) is dropped, not waited for.
@@ -155,6 +169,12 @@ bool TSnapcastStream::FellBack(quint64 AMusic) const
 {
     const std::lock_guard lock(FLock);
     return AMusic != 0 && FFellBack == AMusic;
+}
+
+bool TSnapcastStream::Held(quint64 AMusic) const
+{
+    const std::lock_guard lock(FLock);
+    return HeldBack(AMusic);
 }
 
 void TSnapcastStream::SetState(TState AState, const QString &AReason)

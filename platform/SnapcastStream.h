@@ -100,6 +100,11 @@ public:
     bool Feed(const qint16 *ASamples, int AFrames, quint64 AMusic);
     // Whether music AMusic began on the network and went on locally.
     bool FellBack(quint64 AMusic) const;
+    // Whether music AMusic, placed ahead, lost the network more than
+    // cHoldMs before its moment: the local output is kept silent until that
+    // moment, for the player to start the music again on time.
+    bool Held(quint64 AMusic) const;
+    static constexpr int cHoldMs = 50;
 
     // Told on the stream's thread when the server has been reached (true) or
     // cannot be reached or has stopped taking the stream (false, with why).
@@ -113,6 +118,9 @@ private:
     // queued music from the frame it is placed at.
     void FillFrames(qint64 AFrames);
     void SetState(TState AState, const QString &AReason = QString());
+    // Under FLock: music AMusic goes on locally from here.
+    void FallBack(quint64 AMusic);
+    bool HeldBack(quint64 AMusic) const;
     void DropSession();
 
     std::thread FThread;
@@ -151,6 +159,11 @@ private:
     quint64 FLastFed = 0;
     bool FLastFedOnNetwork = false;
     quint64 FFellBack = 0;
+    // The music placed last and its moment (kept once it is written), and
+    // the one held back from the local output.
+    quint64 FLastPlaced = 0;
+    TSteady::time_point FLastPlacedAt;
+    quint64 FHeld = 0;
     std::vector<char> FBytes;
     // Ticks written, and how often the connection is read for its end.
     static constexpr int cReadEvery = 5;

@@ -22,6 +22,8 @@ void ObserveCard(const quint8 *ABuffer, int ABytes, quint64, void *AData)
     if (first >= 0 && !card->InSound)
         card->Onsets << now + first * 1000.0 / 44100.0;
     card->InSound = last >= 0;
+    if (first >= 0)
+        card->SoundMs += (last - first + 1) * 1000.0 / 44100.0;
 }
 
 } // namespace
@@ -77,6 +79,12 @@ void TLiveEngine::Run()
     CheckPlan.start();
     CheckPlaying.start();
     Start.CheckPlans();
+}
+
+double TLiveEngine::CardSoundMs()
+{
+    const QMutexLocker locker(&Card.Lock);
+    return Card.SoundMs;
 }
 
 QList<double> TLiveEngine::CardOnsets()

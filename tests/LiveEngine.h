@@ -27,6 +27,8 @@ struct TCard
     QMutex Lock;
     bool InSound = false;
     QList<double> Onsets;
+    // How long the card carried sound, over all buffers.
+    double SoundMs = 0;
 };
 
 // The engine as the main window wires it, on the system clock and its real
@@ -60,6 +62,7 @@ struct TLiveEngine
                   const QString &AMusic = QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3"));
     void Run();
     QList<double> CardOnsets();
+    double CardSoundMs();
     // Where the log says each plan was heard, by plan name.
     QHash<QString, QString> HeardAt();
 };

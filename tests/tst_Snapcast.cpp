@@ -145,9 +145,18 @@ private slots:
 
     // The server stopped before a due second: the plan rings on this
     // computer on time and is logged so; the server back, the next plan
-    // rings in every building again.
+    // rings in every building again. Stopped in the last second, the plan's
+    // music has already gone to the server, a second ahead: it must not be
+    // heard here that much early.
+    void serverAwayAndBack_data()
+    {
+        QTest::addColumn<int>("stopBeforeMs");
+        QTest::newRow("seconds before") << 3000;
+        QTest::newRow("in the last second") << 500;
+    }
     void serverAwayAndBack()
     {
+        QFETCH(int, stopBeforeMs);
         TSnapcastRig rig(1000);
         QString error;
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
@@ -157,9 +166,10 @@ private slots:
         QList<bool> told;
         engine.Playback.OnNetworkChanged = [&](bool AUp, const QString &) { told << AUp; };
         const QList<QDateTime> due = DueSeconds(3, 5, 10);
-        engine.AddPlans(due);
+        // Bells longer than the lead: still playing when the server goes.
+        engine.AddPlans(due, QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"));
         engine.Run();
-        WaitUntil(due[0].addSecs(2));
+        WaitUntil(due[1].addMSecs(-stopBeforeMs));
         rig.StopServer();
         WaitUntil(due[1].addSecs(2));
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
@@ -174,6 +184,8 @@ private slots:
         QCOMPARE(card.size(), 1);
         const double local = card[0] - double(due[1].toMSecsSinceEpoch());
         QVERIFY2(local > -15 && local < 100, qPrintable(QString::number(local)));
+        // From its start: none of it went to the server unheard.
+        QVERIFY2(engine.CardSoundMs() > 2950, qPrintable(QString::number(engine.CardSoundMs())));
         const QHash<QString, QString> heard = engine.HeardAt();
         QCOMPARE(heard.value("bell 1"), QStringLiteral("网络广播：building1、building2"));
         QCOMPARE(heard.value("bell 2"), QStringLiteral("本机"));
