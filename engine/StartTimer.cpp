@@ -72,6 +72,7 @@ void TStartTimer::Aim()
     FAimedRevision = FSchedule.GridsRevision();
     const QDateTime now = FClock.Now();
     const TScheduler::TNextDue next = FSchedule.NextDue(now);
+    FNextDue = next.Second;
     CloseIdleDevice(now, next.Second);
     QDateTime target;
     qint64 shotMs = 0;
@@ -115,6 +116,13 @@ void TStartTimer::Aim()
     // few milliseconds.
     const qint64 ms = shotMs - FClock.EpochMs();
     tmrShot->start(int(qBound(qint64(0), ms, qint64(24 * 3600 * 1000))));
+}
+
+bool TStartTimer::Quiet() const
+{
+    if (FPlayback.Busy() || FPlayback.Player().DeviceOpen() || !FAimedAt.isValid())
+        return false;
+    return !FNextDue.isValid() || FClock.EpochMs() + cQuietMs < FNextDue.toMSecsSinceEpoch();
 }
 
 void TStartTimer::CloseIdleDevice(const QDateTime &ANow, const QDateTime &ANextDue)

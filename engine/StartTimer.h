@@ -37,6 +37,11 @@ public:
     void CheckPlans();
     // The shot has come: the same as a check, for the second aimed at.
     void ShotFired();
+    // Nothing is due within this long, nothing plays and the device is
+    // closed: the regular check can rest, the shot and a check once a second
+    // keep watch.
+    static constexpr int cQuietMs = 60000;
+    bool Quiet() const;
     // A shot that finds the output's lead has shrunk by more than this is
     // aimed again.
     static constexpr int cLeadSlackMs = 3;
@@ -71,6 +76,9 @@ private:
     // from: while neither has passed nor changed, a check has nothing to aim.
     qint64 FAimedMs = 0;
     quint64 FAimedRevision = ~quint64(0);
+    // The next second a plan is due, as last worked out; invalid for none
+    // today.
+    QDateTime FNextDue;
     // Since when nothing has played, invalid while something does.
     QDateTime FIdleSince;
 };

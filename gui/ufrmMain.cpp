@@ -154,6 +154,18 @@ void TfrmMain::CreateControls()
         CreateTimer(QStringLiteral("tmrCheckPlaying"), 333, true, &TfrmMain::tmrCheckPlayingTimer);
     tmrShutdown =
         CreateTimer(QStringLiteral("tmrShutdown"), 1000, true, &TfrmMain::tmrShutdownTimer);
+    // While the regular checks rest, the clock's tick is the check.
+    connect(tmrDateTime, &QTimer::timeout, this, [this] {
+        if (!tmrCheckPlan->isActive())
+            RunUnattended([this] { tmrCheckPlanTimer(); });
+    });
+    tmrGridsChanged = new QTimer(this);
+    tmrGridsChanged->setSingleShot(true);
+    tmrGridsChanged->setInterval(0);
+    connect(tmrGridsChanged, &QTimer::timeout, this, [this] {
+        if (!tmrCheckPlan->isActive())
+            RunUnattended([this] { tmrCheckPlanTimer(); });
+    });
     ui->pgcPlan->setFocus();
 }
 
@@ -220,6 +232,16 @@ void TfrmMain::FormCreate()
     InitLogGrid(ui->vstLog, FVSTLog);
     LoadChannelVolume();
     RestoreColumnWidths();
+    for (TVirtualTreeAdapter *grid :
+         {FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTWorkday}) {
+        QAbstractItemModel *model = grid->Tree();
+        const auto changed = [this] { tmrGridsChanged->start(); };
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(model, &QAbstractItemModel::dataChanged, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    }
 }
 
 void TfrmMain::CreateEngine()
@@ -297,8 +319,12 @@ void TfrmMain::CreateEngine()
     // Plans start on their second by this timer's shot; the scheduler's
     // check goes through it too.
     FStartTimer = new TStartTimer(*FSchedule, *FPlayback, FWrites, this);
-    connect(FStartTimer->tmrShot, &QTimer::timeout, this,
-            [this] { RunUnattended([this] { FStartTimer->ShotFired(); }); });
+    connect(FStartTimer->tmrShot, &QTimer::timeout, this, [this] {
+        RunUnattended([this] {
+            FStartTimer->ShotFired();
+            PaceChecks();
+        });
+    });
     FPowerSchedule = new TPowerSchedule(FContext.Clock, FContext.ConfigFile(), this);
     FPowerSchedule->AskConfirm = AskConfirmLater;
     FPowerSchedule->OnFailure = [](const QString &AText) {
@@ -410,6 +436,19 @@ void TfrmMain::tmrDateTimeTimer()
 void TfrmMain::tmrCheckPlanTimer()
 {
     FStartTimer->CheckPlans();
+    PaceChecks();
+}
+
+void TfrmMain::PaceChecks()
+{
+    const bool quiet = FStartTimer->Quiet();
+    for (QTimer *timer : {tmrCheckPlan, tmrCheckPlaying})
+        if (timer->isActive() == quiet) {
+            if (quiet)
+                timer->stop();
+            else
+                timer->start();
+        }
 }
 
 void TfrmMain::tmrShutdownTimer()

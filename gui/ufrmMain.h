@@ -181,6 +181,11 @@ public:
     void tmrCheckPlayingTimer();
     void tmrMusicPlayTimeTimer();
     void tmrShutdownTimer();
+    // The regular checks run three times a second while a plan is due
+    // within a minute or anything plays; otherwise they rest and the
+    // clock's tick checks once a second, the shot waking the program for
+    // what comes.
+    void PaceChecks();
 
     // Buttons and menus
     void btnPlayClick(QObject *ASender);
@@ -310,6 +315,8 @@ private:
     QTimer *tmrCheckPlaying = nullptr;
     QTimer *tmrMusicPlayTime = nullptr;
     QTimer *tmrShutdown = nullptr;
+    // A plan grid changed while the checks rest: checked at once.
+    QTimer *tmrGridsChanged = nullptr;
     // Made at the first change of layout or volume.
     QTimer *tmrSaveLayout = nullptr;
     // The layout and volume entries as the file holds them.

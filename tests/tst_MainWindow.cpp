@@ -3,6 +3,7 @@
 #include "core/FormatHelper.h"
 #include "engine/Playback.h"
 #include "engine/RunLog.h"
+#include "engine/StartTimer.h"
 #include "gui/ClockPanel.h"
 #include "gui/GridView.h"
 #include "gui/TApplication.h"
@@ -610,7 +611,54 @@ private slots:
         const QString before = clock->text();
         QTRY_VERIFY_WITH_TIMEOUT(clock->text() != before, 3000);
         QVERIFY(frm.isVisible());
-        QVERIFY(Control<QTimer>(&frm, "tmrCheckPlan")->isActive());
+        // Still watching for the day to come: the shot is aimed.
+        QVERIFY(frm.StartTimer()->AimedAt().isValid());
+    }
+
+    // With nothing due in the next minute the checks three times a second
+    // rest and the clock's tick checks; a plan coming into the minute, a
+    // grid changed or the clock set forward onto a due second is found.
+    void checksRestWhenNothingIsDue()
+    {
+        TProgramFolder folder;
+        const QString music = QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3");
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "bell", cPlayDateDaily,
+                                            "08:05:00", "08:06:00", music, cNoLimit, cNoLimit}));
+        const QDate day(2017, 5, 1);
+        TFixedClock fixed(QDateTime(day, QTime(8, 0, 0)));
+        TfrmMain frm(folder.Context(fixed));
+        frm.show();
+        QTimer *check = Control<QTimer>(&frm, "tmrCheckPlan");
+        QTimer *playing = Control<QTimer>(&frm, "tmrCheckPlaying");
+        QTimer *clock = Control<QTimer>(&frm, "tmrDateTime");
+        QTRY_VERIFY_WITH_TIMEOUT(!check->isActive() && !playing->isActive(), 2000);
+        QVERIFY(clock->isActive());
+        // Within the minute: back at the next tick of the clock.
+        fixed.SetNow(QDateTime(day, QTime(8, 4, 10)));
+        QTRY_VERIFY_WITH_TIMEOUT(check->isActive() && playing->isActive(), 2500);
+        fixed.SetNow(QDateTime(day, QTime(8, 0, 0)));
+        frm.tmrCheckPlanTimer();
+        QVERIFY(!check->isActive());
+        // A plan added while they rest is looked at at once, without the
+        // clock's tick.
+        clock->stop();
+        QVERIFY(Store().Plans.AddPlan(TPlan{"", cPlanTypeDay, "", "soon", cPlayDateDaily,
+                                            "08:00:30", "08:01:00", music, cNoLimit, cNoLimit}));
+        frm.GetPlanList(frm.Adapter("vstDay"), cPlanTypeDay);
+        QTRY_VERIFY_WITH_TIMEOUT(check->isActive(), 500);
+        QCOMPARE(frm.StartTimer()->AimedAt(), QDateTime(day, QTime(8, 0, 27)));
+        // The clock set forward onto a due second while they rest: the
+        // clock's tick plays it.
+        fixed.SetNow(QDateTime(day, QTime(8, 2, 0)));
+        frm.tmrCheckPlanTimer();
+        QVERIFY(!check->isActive());
+        clock->start();
+        fixed.SetNow(QDateTime(day, QTime(8, 5, 0)));
+        const TVirtualTreeAdapter *queue = frm.Adapter("vstPlaying");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            queue->RowCount() == 1 && queue->GetCell(PlanCell::Status, 0) == cStatusPlaying, 2500);
+        QCOMPARE(queue->GetCell(PlanCell::PlanName, 0), QStringLiteral("bell"));
+        QVERIFY(check->isActive());
     }
 
     // With the real timers: a plan whose file cannot be played is logged as
