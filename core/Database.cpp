@@ -57,6 +57,29 @@ void TDatabase::Close()
 {
     FConnection.reset();
     FIdentity.clear();
+    if (FAhead.valid())
+        FAhead.get();
+}
+
+void TDatabase::OpenAhead(std::function<void()> AReady)
+{
+    if (FConnection || FAhead.valid())
+        return;
+    FAheadIdentity = FileIdentity(FFileName);
+    FAhead =
+        std::async(std::launch::async, [file = FFileName, key = FKey(), ready = std::move(AReady)] {
+            std::unique_ptr<TSqliteDatabase> db;
+            try {
+                db = std::make_unique<TSqliteDatabase>(file, key, cBusyTimeoutMs);
+                // The key is derived at the first read.
+                db->GetTable(TSql().Add("select count(*) from sqlite_master"));
+            } catch (...) {
+                db.reset();
+            }
+            if (ready)
+                ready();
+            return db;
+        });
 }
 
 TSqliteDatabase &TDatabase::Connection(int ABusyMs)
@@ -65,6 +88,13 @@ TSqliteDatabase &TDatabase::Connection(int ABusyMs)
     // A look at the file's identity costs a few microseconds; opening and
     // keying it costs tens of milliseconds.
     const QString identity = FileIdentity(FFileName);
+    if (FAhead.valid()) {
+        std::unique_ptr<TSqliteDatabase> ahead = FAhead.get();
+        if (ahead && !FConnection && !identity.isEmpty() && identity == FAheadIdentity) {
+            FConnection = std::move(ahead);
+            FIdentity = identity;
+        }
+    }
     if (FConnection && (identity.isEmpty() || identity != FIdentity))
         Close();
     if (!FConnection) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <future>
 #include <memory>
 
 // The plan database, relative to the program folder.
@@ -49,6 +50,13 @@ public:
     void Transaction(const std::function<void()> &AWork);
     // Lets the file go; the next statement opens it again.
     void Close();
+    // Opens and keys the file on a thread of its own, so that the key's
+    // derivation (tens of milliseconds) keeps nobody waiting; the next
+    // statement takes that connection, waiting for it if need be. AReady is
+    // called on that thread once it is done, opened or not (a file that
+    // cannot be opened is opened again by the next statement, which says
+    // why).
+    void OpenAhead(std::function<void()> AReady);
     const QString &FileName() const { return FFileName; }
     // Grows each time the file on disk is another than before (put in place
     // while the program runs, its rights changed): what the table owners
@@ -72,6 +80,9 @@ private:
     TKeySource FKey;
     std::unique_ptr<TSqliteDatabase> FConnection;
     QString FIdentity;
+    // The connection being opened ahead, and the file's identity then.
+    std::future<std::unique_ptr<TSqliteDatabase>> FAhead;
+    QString FAheadIdentity;
     int FLockWaitMs = 0;
     QString FGenerationIdentity;
     quint64 FGeneration = 0;

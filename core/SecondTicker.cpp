@@ -32,6 +32,12 @@ QList<QDateTime> TSecondTicker::SecondsBetween(const QDateTime &ALastChecked, co
     return {ANow};
 }
 
+void TSecondTicker::StartAt(const QDateTime &AFirst)
+{
+    if (!FLastChecked.isValid())
+        FLastChecked = WholeSecond(AFirst).addSecs(-1);
+}
+
 QList<QDateTime> TSecondTicker::Take(const TClock &AClock, bool ARecheck)
 {
     const qint64 epochSecond = AClock.EpochSecond();

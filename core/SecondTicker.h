@@ -19,6 +19,9 @@ public:
     // within that second returns nothing, found on the plain system time
     // before any reading of the local time.
     QList<QDateTime> Take(const TClock &AClock, bool ARecheck = false);
+    // Before the first Take: it examines the seconds from AFirst on, as a
+    // late tick would.
+    void StartAt(const QDateTime &AFirst);
     // The seconds to examine at ANow (a whole second) after ALastChecked.
     static QList<QDateTime> SecondsBetween(const QDateTime &ALastChecked, const QDateTime &ANow);
 

@@ -71,6 +71,9 @@ public:
     // The scheduler tick: examines the current second and, after a late
     // tick, the seconds it missed (up to a minute back, same day).
     void tmrCheckPlanTimer();
+    // The first check examines the seconds from ASecond on (within the
+    // minute a late check catches up).
+    void StartAt(const QDateTime &ASecond) { FTicker.StartAt(ASecond); }
     // Queues the plans due at ASecond.
     void CheckPlans(const QDateTime &ASecond);
     // Queues the plans due at ASecond, which has not come yet: their music

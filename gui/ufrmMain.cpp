@@ -250,6 +250,11 @@ void TfrmMain::CreateEngine()
     // that fails is shown in a box.
     FStore = std::make_unique<TDataStore>(FContext);
     FStore->Database.OnError = ShowPlainMessage;
+    // Keyed off this thread while the window is built and painted.
+    FStore->Database.OpenAhead([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { DataOpened(); }, Qt::QueuedConnection);
+    });
     FImporter = new TImportRunner(
         FContext.DbFile(), [file = FContext.ConfigFile()] { return DatabaseKey(file); }, this);
     connect(FImporter, &TImportRunner::Finished, this, &TfrmMain::ImportFinished);
@@ -269,6 +274,9 @@ void TfrmMain::CreateEngine()
     // The scan runs inside the scheduler's timer: painting and the other
     // timers go on, but the user's clicks and keys wait until it has ended,
     // so no box they open can hold the timer up.
+    // The plans are known only once the database has been read: the first
+    // check looks back to the second the program started in.
+    FSchedule->StartAt(FContext.Clock.Now());
     FSchedule->ProcessMessages = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
@@ -368,6 +376,25 @@ void TfrmMain::RecoverEarlierRun()
 
 void TfrmMain::FormShow()
 {
+    ui->pgcPlan->setCurrentIndex(0);
+    GetSetting();
+    RestoreSplitters();
+    if (FDataOpened)
+        ShowData();
+}
+
+void TfrmMain::DataOpened()
+{
+    FDataOpened = true;
+    if (FShown)
+        RunUnattended([this] { ShowData(); });
+}
+
+void TfrmMain::ShowData()
+{
+    if (FDataShown)
+        return;
+    FDataShown = true;
     // Each list on its own: a database that cannot be read leaves its grids
     // empty, and the power schedule, which does not depend on it, still runs.
     const std::function<void()> steps[] = {
@@ -383,10 +410,8 @@ void TfrmMain::FormShow()
     };
     for (const auto &step : steps)
         RunGuarded(step);
-    ui->pgcPlan->setCurrentIndex(0);
-    GetSetting();
-    RestoreSplitters();
     ShowNextPlan();
+    emit DataLoaded();
     // The followed calendar once the window is up.
     QTimer::singleShot(0, FCalendarFeed,
                        [this] { RunUnattended([this] { FCalendarFeed->Check(); }); });
@@ -435,6 +460,8 @@ void TfrmMain::tmrDateTimeTimer()
 
 void TfrmMain::tmrCheckPlanTimer()
 {
+    if (!FDataShown)
+        return;
     FStartTimer->CheckPlans();
     PaceChecks();
 }

@@ -135,6 +135,12 @@ public:
     // Creation and first showing, in their fixed order.
     void FormCreate();
     void FormShow();
+    // The database has been opened and keyed off this thread: the lists are
+    // loaded as soon as the window is up.
+    void DataOpened();
+    // Whether the lists have been loaded from the database (the window
+    // paints before; the checks for plans wait for them).
+    bool DataShown() const { return FDataShown; }
     void FormCloseQuery(bool &ACanClose);
     // The end of the program's run, however it ends (the window closed, the
     // system's request to end): the plan that plays is ended and logged as
@@ -380,4 +386,11 @@ private:
     QString FNetworkCodecSaid;
     TPowerSchedule *FPowerSchedule = nullptr;
     bool FShown = false;
+    bool FDataOpened = false;
+    bool FDataShown = false;
+    void ShowData();
+
+signals:
+    // The lists have been loaded from the database.
+    void DataLoaded();
 };

@@ -102,6 +102,8 @@ void TfrmMain::btnPlayClick(QObject *ASender)
 
 void TfrmMain::tmrCheckPlayingTimer()
 {
+    if (!FDataShown)
+        return;
     FPlayback->tmrCheckPlayingTimer();
 }
 

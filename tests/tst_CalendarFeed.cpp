@@ -8,6 +8,7 @@
 #include "gui/TApplication.h"
 #include "gui/ufrmMain.h"
 #include "platform/Clock.h"
+#include "tests/Controls.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>
@@ -93,7 +94,8 @@ struct TWindow
         Folder.WriteConfig(("[Calendar]\r\nUrl=" + AUrl + "\r\n").toUtf8());
         Store();
         Form = std::make_unique<TfrmMain>(Folder.Context(Clock));
-        Form->show();
+        if (!ShowLoaded(*Form))
+            qFatal("the main window did not load its lists");
     }
     ~TWindow()
     {

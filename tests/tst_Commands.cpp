@@ -103,7 +103,8 @@ struct TWindow
     void Show()
     {
         Form = std::make_unique<TfrmMain>(Folder.Context(Clock));
-        Form->show();
+        if (!ShowLoaded(*Form))
+            qFatal("the main window did not load its lists");
     }
     TGridView *Grid(const char *AName) const { return Control<TGridView>(Form.get(), AName); }
     // Runs the command of a grid menu by its caption.
@@ -1083,7 +1084,7 @@ private slots:
         }
         const QString folder = QFileInfo(exe).absolutePath();
         w.Form = std::make_unique<TfrmMain>(TAppContext{w.Clock, w.Folder.Path(), exe});
-        w.Form->show();
+        QVERIFY(ShowLoaded(*w.Form));
         const QList<QAction *> top = Control<QMenuBar>(w.Form.get(), "mm1")->actions();
         top[2]->trigger();
         top[2]->trigger();

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <atomic>
 #include <functional>
 #include <sqlcipher/sqlite3.h>
 #include <thread>
@@ -584,6 +585,50 @@ private slots:
         folder.WriteConfig("[Main]\n");
         QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 3);
         QVERIFY(store.Messages.isEmpty());
+    }
+
+    void openAhead_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("right key") << "[Main]\n" << false << QString();
+        QTest::newRow("wrong key") << "[Main]\nDbKey=wrong key\n" << false << "：密钥不对";
+        QTest::newRow("file replaced meanwhile") << "[Main]\n" << true << QString();
+        QTest::newRow("no file") << "" << false << "Failed to open database";
+    }
+    // Opened and keyed ahead on a thread of its own: the first statement
+    // takes that connection; a failure is said by the first statement as
+    // without it, and a file put in place meanwhile is the one read.
+    void openAhead()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, replaced);
+        QFETCH(QString, said);
+        TProgramFolder folder(!config.isEmpty());
+        if (!config.isEmpty()) {
+            folder.WriteConfig(config.toUtf8());
+            TDataStore writer(folder.DbFile(), [] { return cDefaultDbKey.toUtf8(); });
+            QVERIFY(writer.Plans.AddPlan(SamplePlan("first")));
+        }
+        TSinkStore store(folder);
+        std::atomic<int> ready{0};
+        store.Database.OpenAhead([&] { ++ready; });
+        if (replaced) {
+            const QString copy = folder.DataPath() + "/Copy.dll";
+            QCOMPARE(BuildDatabase(copy, SchemaText(), cDefaultDbKey.toUtf8()),
+                     TBuildResult::Created);
+            QVERIFY(QFile::remove(folder.DbFile()));
+            QVERIFY(QFile::rename(copy, folder.DbFile()));
+        }
+        QTRY_COMPARE(ready.load(), 1);
+        try {
+            const QList<TPlan> plans = store.Plans.GetPlanList(cPlanTypeDay);
+            QVERIFY2(said.isEmpty(), "a database that cannot be read was read");
+            QCOMPARE(plans.size(), replaced ? 0 : 1);
+        } catch (const ESqliteException &e) {
+            QVERIFY2(!said.isEmpty() && e.Message().contains(said), qPrintable(e.Message()));
+        }
     }
 
     // Without the key the file is no database; with a wrong key the first

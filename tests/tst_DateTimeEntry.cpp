@@ -40,7 +40,8 @@ struct TWindow
     TWindow()
     {
         Form = std::make_unique<TfrmMain>(Folder.Context(Clock));
-        Form->show();
+        if (!ShowLoaded(*Form))
+            qFatal("the main window did not load its lists");
     }
     ~TWindow() { Form.reset(); }
     void Command(const char *AMenu, const QString &ACaption)
@@ -124,6 +125,8 @@ TKindSetup OpenKind(TWindow &AW, const QString &AKind)
             return IniReadString("Main", "ShutTime1", QString(), config);
         };
     }
+    // The main window, up and active already, hands the focus over.
+    QTest::qWait(0);
     kind.Window->activateWindow();
     if (!QTest::qWaitForWindowActive(kind.Window))
         qWarning("window not active");

@@ -47,7 +47,8 @@ struct TWindow
     TWindow()
     {
         Form = std::make_unique<TfrmMain>(Folder.Context(Clock));
-        Form->show();
+        if (!ShowLoaded(*Form))
+            qFatal("the main window did not load its lists");
     }
     ~TWindow() { Form.reset(); }
     TGridView *Grid(const char *AName) const { return Control<TGridView>(Form.get(), AName); }

@@ -129,7 +129,7 @@ private slots:
         TProgramFolder folder;
         TFixedClock fixed(QDateTime(QDate(2017, 5, 1), QTime(7, 5, 9)));
         TfrmMain frm(folder.Context(fixed));
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         const TClockPanel *clock = Control<TClockPanel>(&frm, "pnlTime");
         // The real timer ticks the panel within a second or so.
         QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("2017年05月01日\n07:05:09"), 3000);
@@ -323,7 +323,7 @@ private slots:
     {
         TProgramFolder folder;
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         for (TGridView *view :
              {Control<TGridView>(&frm, "vstPlaying"), Control<TGridView>(&frm, "vstLog")}) {
@@ -394,7 +394,7 @@ private slots:
         {
             TfrmMain frm(folder.Context());
             frm.resize(1000, 900);
-            frm.show();
+            QVERIFY(ShowLoaded(frm));
             QVERIFY(QTest::qWaitForWindowExposed(&frm));
             if (change) {
                 Control<QSlider>(&frm, "trckbrLeft")->setValue(left);
@@ -419,7 +419,7 @@ private slots:
         }
         TfrmMain frm(folder.Context());
         frm.resize(1100, 980);
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QCOMPARE(Control<QSlider>(&frm, "trckbrLeft")->value(), left);
         QCOMPARE(Control<QSlider>(&frm, "trckbrRight")->value(), right);
@@ -441,7 +441,7 @@ private slots:
         TProgramFolder folder;
         TfrmMain frm(folder.Context());
         frm.resize(1366, 740);
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         for (const char *name : {"vstOnce", "vstPlaying", "vstLog"}) {
             const TGridView *grid = Control<TGridView>(&frm, name);
@@ -487,7 +487,7 @@ private slots:
         QVERIFY(Store().Holidays.AddHoliday(
             THoliday{"", cStatusEnabled, "劳动节", "2017-05-02", "2017-05-03"}));
         TfrmMain frm(folder.Context(fixed));
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         const QLabel *next = Control<QLabel>(&frm, "lblNextPlan");
         const TGridView *once = Control<TGridView>(&frm, "vstOnce");
         const auto shownStatus = [&](const QString &AName) {
@@ -563,7 +563,7 @@ private slots:
                                    cStatusDone));
 
         TfrmMain frm(folder.Context(fixed));
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         const TVirtualTreeAdapter *day = frm.Adapter("vstDay");
         const TVirtualTreeAdapter *log = frm.Adapter("vstLog");
         QCOMPARE(day->RowCount(), 2);
@@ -602,7 +602,7 @@ private slots:
         TProgramFolder folder(false);
         TBoxAnswerer answerer;
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_COMPARE_WITH_TIMEOUT(answerer.Seen.size(), 1, 5000);
         QVERIFY(answerer.Seen[0].Text.startsWith("Failed to open database"));
         QCOMPARE(answerer.Seen[0].Title, QStringLiteral("错误"));
@@ -613,6 +613,43 @@ private slots:
         QVERIFY(frm.isVisible());
         // Still watching for the day to come: the shot is aimed.
         QVERIFY(frm.StartTimer()->AimedAt().isValid());
+    }
+
+    // The window paints before the database has been opened and keyed (that
+    // is done off the user-interface thread), and a plan due in the second
+    // the program started in plays, though the plans were known only later.
+    void paintsFirstMissesNoPlan()
+    {
+        TProgramFolder folder;
+        QVERIFY(Store().Plans.AddPlan(
+            TPlan{"", cPlanTypeDay, "", "bell", cPlayDateDaily, "08:00:00", "08:01:00",
+                  QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"), cNoLimit, cNoLimit}));
+        const QDate day(2017, 5, 1);
+        TFixedClock fixed(QDateTime(day, QTime(8, 0, 0, 200)));
+        TfrmMain frm(folder.Context(fixed));
+        struct TFirstPaint : QObject
+        {
+            TfrmMain *Form = nullptr;
+            int Paints = 0;
+            bool DataThen = false;
+            bool eventFilter(QObject *, QEvent *AEvent) override
+            {
+                if (AEvent->type() == QEvent::Paint && Paints++ == 0)
+                    DataThen = Form->DataShown();
+                return false;
+            }
+        } firstPaint;
+        firstPaint.Form = &frm;
+        frm.installEventFilter(&firstPaint);
+        fixed.SetNow(QDateTime(day, QTime(8, 0, 1, 300)));
+        QVERIFY(ShowLoaded(frm));
+        QVERIFY(firstPaint.Paints > 0);
+        QVERIFY(!firstPaint.DataThen);
+        QCOMPARE(frm.Adapter("vstDay")->RowCount(), 1);
+        const TVirtualTreeAdapter *queue = frm.Adapter("vstPlaying");
+        QTRY_COMPARE_WITH_TIMEOUT(queue->GetCell(PlanCell::PlanName, 0), QStringLiteral("bell"),
+                                  2000);
+        QCOMPARE(queue->GetCell(PlanCell::Status, 0), cStatusPlaying);
     }
 
     // With nothing due in the next minute the checks three times a second
@@ -627,7 +664,7 @@ private slots:
         const QDate day(2017, 5, 1);
         TFixedClock fixed(QDateTime(day, QTime(8, 0, 0)));
         TfrmMain frm(folder.Context(fixed));
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTimer *check = Control<QTimer>(&frm, "tmrCheckPlan");
         QTimer *playing = Control<QTimer>(&frm, "tmrCheckPlaying");
         QTimer *clock = Control<QTimer>(&frm, "tmrDateTime");
@@ -679,7 +716,7 @@ private slots:
                                             cNoLimit, cNoLimit}));
         TBoxAnswerer answerer;
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         const TVirtualTreeAdapter *playing = frm.Adapter("vstPlaying");
         QTRY_VERIFY_WITH_TIMEOUT(playing->GetCell(PlanCell::Status, 0) == cStatusPlaying &&
                                      playing->GetCell(PlanCell::PlanName, 0) == "fine",
@@ -702,7 +739,7 @@ private slots:
         TProgramFolder folder;
         const QStringList before = Snapshot(folder.DataPath());
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         TBoxAnswerer answerer;
         answerer.Queue(QMessageBox::No);
         QVERIFY(!frm.close());

@@ -477,7 +477,7 @@ private slots:
         TFixedClock clock(QDateTime(QDate(2017, 5, 1), QTime(7, 29, 0)));
         {
             TfrmMain frm(folder.Context(clock));
-            frm.show();
+            QVERIFY(ShowLoaded(frm));
             QStringList commands;
             frm.PowerSchedule()->RunCommand = [&](const QString &ACommand,
                                                   std::function<void(const QString &)> ADone) {
@@ -547,7 +547,7 @@ private slots:
         if (!config.isEmpty())
             folder.WriteConfig(config);
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QCOMPARE(frm.Playback()->FadeOutMs, seconds * 1000);
         QVERIFY(IniWriteString("Main", "FadeOutSeconds", "7", folder.ConfigFile()));
         TfrmSetting *setting = frm.Setting();
@@ -602,7 +602,7 @@ private slots:
         if (!config.isEmpty())
             folder.WriteConfig(config);
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QCOMPARE(frm.Playback()->Player().OutputDevice(), device);
         TfrmSetting *setting = frm.Setting();
         setting->show();
@@ -647,7 +647,7 @@ private slots:
         TConfigHome home;
         folder.WriteConfig("[Main]\r\nAudioDevice=System audio output device\r\n");
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QCOMPARE(frm.Playback()->Player().NetworkStream(), nullptr);
         TfrmSetting *setting = frm.Setting();
         setting->show();
@@ -720,7 +720,7 @@ private slots:
         TConfigHome home;
         folder.WriteConfig("[Snapcast]\r\nEnabled=1\r\nBufferMs=soon\r\n");
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_VERIFY(OpenNoticeKinds().contains(cNoticeNetwork));
         QStringList texts;
         for (QWidget *w : QApplication::topLevelWidgets())

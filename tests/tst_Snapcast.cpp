@@ -2,6 +2,7 @@
 // snapclients on loopback, each client writing what its loudspeaker would
 // play; the engine runs on its real timers and the system clock, and what
 // is measured is when each plan's first sample left each client.
+#include "tests/Controls.h"
 #include "tests/LiveEngine.h"
 
 #include "core/SnapcastConfig.h"
@@ -282,7 +283,7 @@ private slots:
                                .arg(rig.ControlPort)
                                .toUtf8());
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         TAudioPlayer &player = frm.Playback()->Player();
         QVERIFY(player.NetworkStream());
         const auto noticeText = [] {
@@ -331,7 +332,7 @@ private slots:
                                .arg(rig.ControlPort)
                                .toUtf8());
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         TSnapcastStream *stream = frm.Playback()->Player().NetworkStream();
         QVERIFY(stream);
         QTRY_COMPARE(stream->LeadMs(), 1000 - 40 + TSnapcastStream::cAheadMs + 60);

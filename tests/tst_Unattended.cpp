@@ -301,7 +301,7 @@ private slots:
                       TimeToStr(due.addSecs(60).time()), files[i], cNoLimit, cNoLimit}));
         }
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 3, 15000);
         QStringList log;
         for (auto table = Store().Database.Query(TSql().Add("select * from tb_Log order by ID"));
@@ -348,7 +348,7 @@ private slots:
                       TimeToStr(due.addSecs(60).time()), music, cNoLimit, cNoLimit}));
         }
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!frm.Playback()->Player().DeviceOpen(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(int(Store().Log.ShowLog(false, "").size()) == 2, 15000);
@@ -398,7 +398,7 @@ private slots:
                 TimeToStr(later.addSecs(60).time()), music, cNoLimit, cNoLimit});
         });
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, worst = 0;
@@ -467,7 +467,7 @@ private slots:
             TPlan{"", cPlanTypeOnce, "", "下课", DateToStr(due.date()), TimeToStr(due.time()),
                   TimeToStr(due.addSecs(60).time()), music, cNoLimit, cNoLimit}));
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_VERIFY_WITH_TIMEOUT(Store().Log.ShowLog(false, "").size() == 1, 20000);
         QCOMPARE(Store().Log.ShowLog(false, "")[0].Status, cStatusDone);
         // What the sound card was given after the plan ended is silence:
@@ -518,7 +518,7 @@ private slots:
         folder.WriteConfig(
             ("[Main]\nShutdown1=-1\nShutTime1=" + TimeToStr(due.time()) + "\n").toUtf8());
         TfrmMain frm(folder.Context());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_COMPARE_WITH_TIMEOUT(OpenNotices().size(), 1, 10000);
         const QMessageBox *box = OpenNotices()[0];
         QCOMPARE(box->windowTitle(), QStringLiteral("错误"));
@@ -545,7 +545,7 @@ private slots:
         TfrmMain frm(folder.Context());
         QCoreApplication::processEvents();
         QVERIFY(OpenNotices().isEmpty());
-        frm.show();
+        QVERIFY(ShowLoaded(frm));
         QTRY_COMPARE(OpenNotices().size(), 1);
         QVERIFY(frm.isVisible());
         QCOMPARE(OpenNotices()[0]->text().count(folder.DbFile()), 1);
