@@ -115,6 +115,9 @@ int RunProgram(int argc, char *argv[], const QString &AFolder)
     // rows the grid then holds.
     auto *grid = frmMain.findChild<TGridView *>(QStringLiteral("vstLog"));
     TPaintWatch logPainted(grid->viewport());
+    // The lists loaded from the database and painted: "filled".
+    QObject::connect(&frmMain, &TfrmMain::DataLoaded, &frmMain,
+                     [&logPainted] { logPainted.Arm([] { Tell(QStringLiteral("filled")); }); });
     ReadCommands(&frmMain, [&](const QByteArray &ACommand) {
         QElapsedTimer timer;
         timer.start();
@@ -203,14 +206,22 @@ QString ReadLine(QProcess &AChild)
 // Starts a child and waits for its painted window: the ms from the start,
 // or -1 when it did not paint in time. What the child wrote to its error
 // output (the offscreen platform's notes on every start) is shown only then.
-double Launch(QProcess &AChild, const QStringList &AArgs, const QProcessEnvironment &AEnv)
+double Launch(QProcess &AChild, const QStringList &AArgs, const QProcessEnvironment &AEnv,
+              double *AFilled = nullptr)
 {
     AChild.setProcessEnvironment(AEnv);
     QElapsedTimer timer;
     timer.start();
     AChild.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + AArgs);
-    if (ReadLine(AChild) == QLatin1String("painted"))
-        return double(timer.nsecsElapsed()) / 1e6;
+    if (ReadLine(AChild) == QLatin1String("painted")) {
+        const double painted = double(timer.nsecsElapsed()) / 1e6;
+        if (!AFilled)
+            return painted;
+        if (ReadLine(AChild) == QLatin1String("filled")) {
+            *AFilled = double(timer.nsecsElapsed()) / 1e6;
+            return painted;
+        }
+    }
     QTextStream(stderr) << AChild.readAllStandardError();
     return -1;
 }
@@ -237,6 +248,8 @@ struct TCase
     QString Name;
     QStringList Args;
     QList<double> Times{};
+    // Until the lists are filled and painted (the program only).
+    QList<double> Filled{};
     double Resident = 0;
 };
 
@@ -284,13 +297,18 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 3; ++i) {
             TCase &one = cases[(round + 1 + i) % 3];
             QProcess child;
-            const double ms = Launch(child, one.Args, env);
+            double filled = 0;
+            const bool program = one.Args.first() == QLatin1String("program");
+            const double ms = Launch(child, one.Args, env, program ? &filled : nullptr);
             if (ms < 0) {
                 err << one.Name << ": no painted window within 60 s\n";
                 return 1;
             }
-            if (round >= 0)
+            if (round >= 0) {
                 one.Times << ms;
+                if (program)
+                    one.Filled << filled;
+            }
             Stop(child);
         }
     out << QStringLiteral("start until the main window is painted, %1 rounds:\n").arg(rounds);
@@ -305,12 +323,24 @@ int main(int argc, char *argv[])
     out << QStringLiteral("  medians: program(empty)/floor %1, program(full)/program(empty) %2\n")
                .arg(median(1) / median(0), 0, 'f', 2)
                .arg(median(2) / median(1), 0, 'f', 2);
+    out << QStringLiteral("start until the lists are loaded and painted, %1 rounds:\n").arg(rounds);
+    for (int i = 1; i < 3; ++i) {
+        TCase &one = cases[i];
+        std::sort(one.Filled.begin(), one.Filled.end());
+        out << QStringLiteral("  %1: median %2 ms, worst %3 ms\n")
+                   .arg(one.Name, -44)
+                   .arg(one.Filled.at(one.Filled.size() / 2), 0, 'f', 1)
+                   .arg(one.Filled.last(), 0, 'f', 1);
+    }
+    out << QStringLiteral("  medians: program(full)/program(empty) %1\n")
+               .arg(cases[2].Filled.at(rounds / 2) / cases[1].Filled.at(rounds / 2), 0, 'f', 2);
     out.flush();
 
     // Memory: one child of each case, idle side by side.
     QProcess children[3];
     for (int i = 0; i < 3; ++i)
-        if (Launch(children[i], cases[i].Args, env) < 0) {
+        if (double filled = 0;
+            Launch(children[i], cases[i].Args, env, i > 0 ? &filled : nullptr) < 0) {
             err << cases[i].Name << ": no painted window within 60 s\n";
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "core/GridModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -134,6 +135,7 @@ void TGridModel::EndUpdate()
         return;
     if (--FUpdateCount > 0)
         return;
+    FLastText.clear();
     EmitPendingChanges();
     Sort();
 }
@@ -195,12 +197,33 @@ const QString &TGridModel::CellText(int ACol, int ARow) const
     return node->value[size_t(ACol)];
 }
 
+void TGridCells::Set(size_t AIndex, const QString &AValue, size_t ARowCells)
+{
+    if (AIndex >= FCells.size()) {
+        if (AValue.isEmpty())
+            return;
+        if (FCells.capacity() == 0)
+            FCells.reserve(std::max(AIndex + 1, ARowCells));
+        FCells.resize(AIndex + 1);
+    }
+    FCells[AIndex] = AValue;
+}
+
 void TGridModel::SetCell(int ACol, int ARow, const QString &AValue)
 {
     const PGridData node = GetNodeOnRow(ARow);
     if (!node || ACol < 0 || ACol >= cGridCellCount)
         return;
-    node->value[size_t(ACol)] = AValue;
+    if (FUpdateCount > 0) {
+        if (FLastText.size() <= size_t(ACol))
+            FLastText.resize(size_t(ACol) + 1);
+        QString &last = FLastText[size_t(ACol)];
+        if (last != AValue)
+            last = AValue;
+        node->value.Set(size_t(ACol), last, FColumns.size());
+    } else {
+        node->value.Set(size_t(ACol), AValue, FColumns.size());
+    }
     ++FRevision;
     if (FUpdateCount > 0)
         FChangesPending = true;

@@ -8,11 +8,27 @@
 #include <memory>
 #include <vector>
 
-// One grid row: 51 text cells, cell N shown in column N.
+// One grid row: up to 51 text cells, cell N shown in column N. Only the
+// cells up to the last one set are held (a plan row uses 11, a log row 16);
+// the others read as empty.
 constexpr int cGridCellCount = 51;
+class TGridCells
+{
+public:
+    const QString &operator[](size_t AIndex) const
+    {
+        static const QString empty;
+        return AIndex < FCells.size() ? FCells[AIndex] : empty;
+    }
+    // Sets a cell; a row's first cells make room for ARowCells at once.
+    void Set(size_t AIndex, const QString &AValue, size_t ARowCells);
+
+private:
+    std::vector<QString> FCells;
+};
 struct TGridData
 {
-    std::array<QString, cGridCellCount> value;
+    TGridCells value;
 };
 using PGridData = TGridData *;
 
@@ -119,6 +135,9 @@ private:
     int FSortColumn = -1;
     bool FSortAscending = true;
     std::function<void()> FFetchMore;
+    // Within an update, the text each column was last given: a text that
+    // repeats the one before (a row's kind, status, music) shares its copy.
+    std::vector<QString> FLastText;
 };
 
 // The grid as a table of text cells, the way the program's code drives every
