@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
         }
         return total;
     };
-    QList<double> percents, floorPercents;
+    QList<double> percents, floorPercents, wakes, floorWakes;
     for (int run = 0; run < runs; ++run) {
         const auto before = CpuByThread(program.processId());
         const auto floorBefore = CpuByThread(floor.processId());
@@ -106,6 +106,8 @@ int main(int argc, char *argv[])
         long long wakeups = 0, floorWakeups = 0;
         const long long total = cpuSince(before, after, &wakeups);
         const long long floorTotal = cpuSince(floorBefore, floorAfter, &floorWakeups);
+        wakes << double(wakeups) / seconds;
+        floorWakes << double(floorWakeups) / seconds;
         percents << 100.0 * double(total) / 1e9 / seconds;
         floorPercents << 100.0 * double(floorTotal) / 1e9 / seconds;
         out << QStringLiteral("  window %1: program %2 % (%3 ms, %4 wake-ups), floor %5 % (%6 ms, "
@@ -123,6 +125,12 @@ int main(int argc, char *argv[])
     floor.terminate();
     program.waitForFinished();
     floor.waitForFinished();
+    QList<double> ratios;
+    for (int i = 0; i < percents.size(); ++i)
+        ratios << percents[i] / floorPercents[i];
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(wakes.begin(), wakes.end());
+    std::sort(floorWakes.begin(), floorWakes.end());
     std::sort(percents.begin(), percents.end());
     std::sort(floorPercents.begin(), floorPercents.end());
     out << QStringLiteral("idle CPU with 1,000 plans, %1 windows of %2 s: median %3 %, lowest %4 "
@@ -137,5 +145,12 @@ int main(int argc, char *argv[])
                .arg(floorPercents.at(floorPercents.size() / 2), 0, 'f', 3)
                .arg(floorPercents.first(), 0, 'f', 3)
                .arg(floorPercents.last(), 0, 'f', 3);
+    out << QStringLiteral("program/floor, window by window: median %1, lowest %2, highest %3; "
+                          "wake-ups a second: program %4, floor %5 (medians)\n")
+               .arg(ratios.at(ratios.size() / 2), 0, 'f', 2)
+               .arg(ratios.first(), 0, 'f', 2)
+               .arg(ratios.last(), 0, 'f', 2)
+               .arg(wakes.at(wakes.size() / 2), 0, 'f', 2)
+               .arg(floorWakes.at(floorWakes.size() / 2), 0, 'f', 2);
     return 0;
 }

@@ -271,12 +271,12 @@ void TfrmMain::CreateEngine()
     FSchedule = new TScheduler(
         {FVSTOnce, FVSTDay, FVSTWeek, FVSTMonth, FVSTHoliday, FVSTPlaying, FVSTWorkday}, *FStore,
         FContext.Clock, this);
-    // The scan runs inside the scheduler's timer: painting and the other
-    // timers go on, but the user's clicks and keys wait until it has ended,
-    // so no box they open can hold the timer up.
     // The plans are known only once the database has been read: the first
     // check looks back to the second the program started in.
     FSchedule->StartAt(FContext.Clock.Now());
+    // The scan runs inside the scheduler's timer: painting and the other
+    // timers go on, but the user's clicks and keys wait until it has ended,
+    // so no box they open can hold the timer up.
     FSchedule->ProcessMessages = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
