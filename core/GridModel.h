@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>

@@ -154,18 +154,17 @@ void TfrmMain::CreateControls()
         CreateTimer(QStringLiteral("tmrCheckPlaying"), 333, true, &TfrmMain::tmrCheckPlayingTimer);
     tmrShutdown =
         CreateTimer(QStringLiteral("tmrShutdown"), 1000, true, &TfrmMain::tmrShutdownTimer);
-    // While the regular checks rest, the clock's tick is the check.
-    connect(tmrDateTime, &QTimer::timeout, this, [this] {
+    // While the regular checks rest, the clock's tick and a changed grid
+    // are the check.
+    const auto checkWhileResting = [this] {
         if (!tmrCheckPlan->isActive())
             RunUnattended([this] { tmrCheckPlanTimer(); });
-    });
+    };
+    connect(tmrDateTime, &QTimer::timeout, this, checkWhileResting);
     tmrGridsChanged = new QTimer(this);
     tmrGridsChanged->setSingleShot(true);
     tmrGridsChanged->setInterval(0);
-    connect(tmrGridsChanged, &QTimer::timeout, this, [this] {
-        if (!tmrCheckPlan->isActive())
-            RunUnattended([this] { tmrCheckPlanTimer(); });
-    });
+    connect(tmrGridsChanged, &QTimer::timeout, this, checkWhileResting);
     ui->pgcPlan->setFocus();
 }
 
@@ -376,8 +375,7 @@ void TfrmMain::RecoverEarlierRun()
 
 void TfrmMain::FormShow()
 {
-    ui->pgcPlan->setCurrentIndex(0);
-    GetSetting();
+    // The layout before the first paint; the rest once the lists are read.
     RestoreSplitters();
     if (FDataOpened)
         ShowData();
@@ -410,6 +408,8 @@ void TfrmMain::ShowData()
     };
     for (const auto &step : steps)
         RunGuarded(step);
+    ui->pgcPlan->setCurrentIndex(0);
+    GetSetting();
     ShowNextPlan();
     emit DataLoaded();
     // The followed calendar once the window is up.

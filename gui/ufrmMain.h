@@ -135,9 +135,6 @@ public:
     // Creation and first showing, in their fixed order.
     void FormCreate();
     void FormShow();
-    // The database has been opened and keyed off this thread: the lists are
-    // loaded as soon as the window is up.
-    void DataOpened();
     // Whether the lists have been loaded from the database (the window
     // paints before; the checks for plans wait for them).
     bool DataShown() const { return FDataShown; }
@@ -388,6 +385,9 @@ private:
     bool FShown = false;
     bool FDataOpened = false;
     bool FDataShown = false;
+    // The database has been opened and keyed off this thread: the lists are
+    // loaded as soon as the window is up.
+    void DataOpened();
     void ShowData();
 
 signals:

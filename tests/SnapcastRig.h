@@ -47,6 +47,16 @@ public:
     QJsonObject Call(const QString &AMethod, const QJsonObject &AParams = {});
     // Whether the server lists client AIndex as connected.
     bool ClientConnected(int AIndex);
+    // The program's [Snapcast] section for this server, as Config.ini holds it.
+    QByteArray ProgramConfig() const
+    {
+        return QStringLiteral("[Snapcast]\nEnabled=1\nHost=127.0.0.1\nSourcePort=%1\n"
+                              "ControlPort=%2\nBufferMs=%3\n")
+            .arg(SourcePort)
+            .arg(ControlPort)
+            .arg(BufferMs)
+            .toUtf8();
+    }
 
     int SourcePort = 0;
     int ControlPort = 0;

@@ -277,11 +277,7 @@ private slots:
     {
         TSnapcastRig rig(1000);
         TProgramFolder folder;
-        folder.WriteConfig(QStringLiteral("[Snapcast]\nEnabled=1\nHost=127.0.0.1\nSourcePort=%1\n"
-                                          "ControlPort=%2\nBufferMs=1000\n")
-                               .arg(rig.SourcePort)
-                               .arg(rig.ControlPort)
-                               .toUtf8());
+        folder.WriteConfig(rig.ProgramConfig());
         TfrmMain frm(folder.Context());
         QVERIFY(ShowLoaded(frm));
         TAudioPlayer &player = frm.Playback()->Player();
@@ -326,11 +322,7 @@ private slots:
         QString error;
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
         TProgramFolder folder;
-        folder.WriteConfig(QStringLiteral("[Snapcast]\nEnabled=1\nHost=127.0.0.1\nSourcePort=%1\n"
-                                          "ControlPort=%2\nBufferMs=1000\n")
-                               .arg(rig.SourcePort)
-                               .arg(rig.ControlPort)
-                               .toUtf8());
+        folder.WriteConfig(rig.ProgramConfig());
         TfrmMain frm(folder.Context());
         QVERIFY(ShowLoaded(frm));
         TSnapcastStream *stream = frm.Playback()->Player().NetworkStream();
