@@ -61,25 +61,33 @@ void TDatabase::Close()
         FAhead.get();
 }
 
-void TDatabase::OpenAhead(std::function<void()> AReady)
+void TDatabase::OpenAhead(std::function<void()> AReady, QList<TSql> AWarm)
 {
     if (FConnection || FAhead.valid())
         return;
     FAheadIdentity = FileIdentity(FFileName);
-    FAhead =
-        std::async(std::launch::async, [file = FFileName, key = FKey(), ready = std::move(AReady)] {
-            std::unique_ptr<TSqliteDatabase> db;
-            try {
-                db = std::make_unique<TSqliteDatabase>(file, key, cBusyTimeoutMs);
-                // The key is derived at the first read.
-                db->GetTable(TSql().Add("select count(*) from sqlite_master"));
-            } catch (...) {
-                db.reset();
-            }
-            if (ready)
-                ready();
-            return db;
-        });
+    FAhead = std::async(std::launch::async, [file = FFileName, key = FKey(),
+                                             ready = std::move(AReady), warm = std::move(AWarm)] {
+        std::unique_ptr<TSqliteDatabase> db;
+        try {
+            db = std::make_unique<TSqliteDatabase>(file, key, cBusyTimeoutMs);
+            // The key is derived at the first read.
+            db->GetTable(TSql().Add("select count(*) from sqlite_master"));
+        } catch (...) {
+            db.reset();
+        }
+        // A statement that fails here fails again, and says why, when
+        // it is run for its rows.
+        for (const TSql &sql : warm)
+            if (db)
+                try {
+                    db->GetTable(sql);
+                } catch (...) {
+                }
+        if (ready)
+            ready();
+        return db;
+    });
 }
 
 TSqliteDatabase &TDatabase::Connection(int ABusyMs)

@@ -55,8 +55,10 @@ public:
     // statement takes that connection, waiting for it if need be. AReady is
     // called on that thread once it is done, opened or not (a file that
     // cannot be opened is opened again by the next statement, which says
-    // why).
-    void OpenAhead(std::function<void()> AReady);
+    // why). The statements of AWarm are run there too, once keyed, their
+    // results let go: the pages they read are then decrypted and held in
+    // the connection's cache for the reads that follow.
+    void OpenAhead(std::function<void()> AReady, QList<TSql> AWarm = {});
     const QString &FileName() const { return FFileName; }
     // Grows each time the file on disk is another than before (put in place
     // while the program runs, its rights changed): what the table owners

@@ -3,12 +3,36 @@
 #include "core/Database.h"
 #include "core/RecordRows.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// A before B as the database orders text: a missing value first, then by
+// code point, as their UTF-8 bytes compare.
+bool TextBefore(const QString &A, const QString &B)
+{
+    if (A.isNull() || B.isNull())
+        return A.isNull() && !B.isNull();
+    // UTF-16 units in code point order: the surrogates (above U+FFFF) after
+    // U+E000..U+FFFF.
+    const auto key = [](QChar AChar) {
+        const char16_t unit = AChar.unicode();
+        return unit >= 0xD800 ? (unit >= 0xE000 ? unit - 0x800 : unit + 0x2000) : unit;
+    };
+    const qsizetype n = std::min(A.size(), B.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (A[i] != B[i])
+            return key(A[i]) < key(B[i]);
+    return A.size() < B.size();
+}
+
+} // namespace
+
 QList<TPlan> TPlanStore::Plans(const TSql &ASQL)
 {
-    QList<TPlan> plans;
-    for (const QStringList &cells : RowsOf(*FDatabase.Query(ASQL), PlanColumns()))
-        plans << PlanFromCells(cells);
-    return plans;
+    return PlansOf(*FDatabase.Query(ASQL));
 }
 
 QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
@@ -18,7 +42,42 @@ QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", APlanType)
                      .Add(" and Status in('已启用','已禁用')")
-                     .Add(" order by BeginTime asc "));
+                     .Add(" order by BeginTime asc, ID asc "));
+}
+
+TPlanStore::TPlanLists TPlanStore::GetPlanLists()
+{
+    // In the order of the table's key, which costs nothing to read in; the
+    // sort by begin time is done here, the way the database compares text,
+    // and keeps that order within a time.
+    QList<TPlan> plans = Plans(TSql()
+                                   .Add(" select * ")
+                                   .Add(" from tb_Plan ")
+                                   .Add(" where Status in('已启用','已禁用','等待播放','正在播放')")
+                                   .Add(" order by ID asc "));
+    std::vector<int> order(size_t(plans.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&plans](int A, int B) {
+        return TextBefore(plans.at(A).BeginTime, plans.at(B).BeginTime);
+    });
+    TPlanLists lists;
+    for (const int i : order) {
+        TPlan &plan = plans[i];
+        QList<TPlan> *list = nullptr;
+        if (plan.Status == cStatusWaiting || plan.Status == cStatusPlaying)
+            list = plan.PlanType == cPlanTypeOnce ? &lists.Playing : nullptr;
+        else if (plan.PlanType == cPlanTypeOnce)
+            list = &lists.Once;
+        else if (plan.PlanType == cPlanTypeDay)
+            list = &lists.Day;
+        else if (plan.PlanType == cPlanTypeWeek)
+            list = &lists.Week;
+        else if (plan.PlanType == cPlanTypeMonth)
+            list = &lists.Month;
+        if (list)
+            list->append(std::move(plan));
+    }
+    return lists;
 }
 
 QList<TPlan> TPlanStore::GetOncePlayingList()
@@ -28,7 +87,7 @@ QList<TPlan> TPlanStore::GetOncePlayingList()
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", cPlanTypeOnce)
                      .Add(" and Status in('等待播放','正在播放')")
-                     .Add(" order by BeginTime asc "));
+                     .Add(" order by BeginTime asc, ID asc "));
 }
 
 QList<TPlan> TPlanStore::GetUnknownKindPlans()

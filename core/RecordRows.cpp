@@ -23,3 +23,23 @@ QList<QStringList> RowsOf(TSqlTable &ATable, const QStringList &AColumns)
     }
     return rows;
 }
+
+QList<TPlan> PlansOf(TSqlTable &ATable)
+{
+    int at[10];
+    const QStringList &columns = PlanColumns();
+    Q_ASSERT(columns.size() == 10);
+    for (int i = 0; i < 10; ++i) {
+        at[i] = ATable.FieldIndex(columns.at(i));
+        if (at[i] < 0)
+            throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(columns.at(i)));
+    }
+    QList<TPlan> plans;
+    plans.reserve(ATable.RowCount());
+    for (; !ATable.Eof(); ATable.Next()) {
+        const auto cell = [&](int i) { return ATable.FieldAsString(at[i]); };
+        plans << TPlan{cell(0), cell(1), cell(2), cell(3), cell(4),
+                       cell(5), cell(6), cell(7), cell(8), cell(9)};
+    }
+    return plans;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlanRecords.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -8,3 +10,6 @@ class TSqlTable;
 // The rows of a result as cells in the order of AColumns, read by column
 // name. Raises ESqliteException naming a column the result lacks.
 QList<QStringList> RowsOf(TSqlTable &ATable, const QStringList &AColumns);
+// The plans of a result that holds every column of tb_Plan, without a list
+// of cells for each row on the way.
+QList<TPlan> PlansOf(TSqlTable &ATable);

@@ -2,7 +2,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <cstring>
 #include <sqlcipher/sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -253,6 +255,12 @@ std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
         columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
 
     std::vector<QStringList> rows;
+    // A column's text is often the one of the row before (a kind, a status,
+    // a date): that row's copy is shared, not decoded and held again.
+    std::vector<std::string> lastBytes(static_cast<size_t>(colCount));
+    QStringList last;
+    for (int c = 0; c < colCount; ++c)
+        last << QString();
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -263,7 +271,18 @@ std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
             for (int c = 0; c < colCount; ++c) {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int bytes = sqlite3_column_bytes(stmt, c);
-                row << (text ? QString::fromUtf8(text, bytes) : QString());
+                std::string &seen = lastBytes[size_t(c)];
+                if (!text) {
+                    row << QString();
+                } else if (!rows.empty() && seen.size() == size_t(bytes) && !last.at(c).isNull() &&
+                           std::memcmp(seen.data(), text, size_t(bytes)) == 0) {
+                    row << last.at(c);
+                } else {
+                    // Assigned in place: no allocation once it is long enough.
+                    seen.assign(text, size_t(bytes));
+                    last[c] = QString::fromUtf8(text, bytes);
+                    row << last.at(c);
+                }
             }
             rows.push_back(std::move(row));
             continue;

@@ -23,6 +23,8 @@ constexpr int cYieldEveryMs = 10;
 const QString cKindHoliday = QStringLiteral("节假日");
 
 // The second of the day of a "HH:mm:ss" text, -1 for any other text.
+constexpr int cSecondsPerDay = 24 * 3600;
+
 int SecondOfDay(const QString &AText)
 {
     if (AText.size() != 8 || AText[2] != u':' || AText[5] != u':')
@@ -51,6 +53,16 @@ TScheduler::TScheduler(const TGrids &AGrids, TDataStore &AStore, const TClock &A
 void TScheduler::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanType)
 {
     FillGrid(AFVST, FStore.Plans.GetPlanList(APlanType));
+}
+
+void TScheduler::GetPlanLists()
+{
+    const TPlanStore::TPlanLists lists = FStore.Plans.GetPlanLists();
+    FillGrid(FGrids.Once, lists.Once);
+    FillGrid(FGrids.Day, lists.Day);
+    FillGrid(FGrids.Week, lists.Week);
+    FillGrid(FGrids.Month, lists.Month);
+    FillGrid(FGrids.Playing, lists.Playing);
 }
 
 void TScheduler::GetHolidayList()
@@ -329,54 +341,44 @@ TScheduler::TNextDue TScheduler::NextDue(const QDateTime &ANow)
     FNextDue = {};
     const QDate today = ANow.date();
     const int after = ANow.time().msecsSinceStartOfDay() / 1000;
-    const TDayRule rule = DayRule(today);
     // The kinds in the order a second queues them: the first due plan of
-    // the earliest second is the one that will start.
-    struct TGridIndex
-    {
-        TVirtualTreeAdapter *Grid;
-        TTimeIndex *Index;
-    };
-    const TGridIndex grids[] = {{FGrids.Once, &FOnceIndex},
-                                {FGrids.Day, &FDayIndex},
-                                {FGrids.Week, &FWeekIndex},
-                                {FGrids.Month, &FMonthIndex}};
-    int best = -1;
-    for (const TGridIndex &g : grids) {
-        const auto &entries = Indexed(g.Grid, *g.Index).Entries;
-        auto it = std::upper_bound(
-            entries.begin(), entries.end(), after,
-            [](int ASecond, const auto &AEntry) { return ASecond < AEntry.first; });
-        // Only a strictly earlier second beats a kind queued before this one.
-        for (; it != entries.end() && (best < 0 || it->first < best); ++it) {
-            const TPlan plan = LoadCurrentPlan(g.Grid, it->second);
-            const QDateTime second(today, QTime(0, 0).addSecs(it->first));
+    // the earliest second is the one that will start. The four time indexes
+    // are walked together, second by second, so that only the plans before
+    // the answer are looked at.
+    TVirtualTreeAdapter *const grids[] = {FGrids.Once, FGrids.Day, FGrids.Week, FGrids.Month};
+    TTimeIndex *const indexes[] = {&FOnceIndex, &FDayIndex, &FWeekIndex, &FMonthIndex};
+    const auto firstDue = [&](const QDate &ADay, int AFrom, int AUntil) {
+        const TDayRule rule = DayRule(ADay);
+        using TEntries = std::vector<std::pair<int, int>>;
+        const TEntries *entries[4];
+        TEntries::const_iterator at[4];
+        for (int g = 0; g < 4; ++g) {
+            entries[g] = &Indexed(grids[g], *indexes[g]).Entries;
+            at[g] = std::lower_bound(
+                entries[g]->begin(), entries[g]->end(), AFrom,
+                [](const auto &AEntry, int ASecond) { return AEntry.first < ASecond; });
+        }
+        for (;;) {
+            int next = -1;
+            for (int g = 0; g < 4; ++g)
+                if (at[g] != entries[g]->end() && at[g]->first <= AUntil &&
+                    (next < 0 || at[g]->first < at[next]->first))
+                    next = g;
+            if (next < 0)
+                return;
+            const auto &[secondOfDay, row] = *at[next]++;
+            const TPlan plan = LoadCurrentPlan(grids[next], row);
+            const QDateTime second(ADay, QTime(0, 0).addSecs(secondOfDay));
             // Dates that cannot be read are reported by the tick, not here.
             if (IsPlanDue(plan, second, rule, nullptr)) {
-                best = it->first;
                 FNextDue = {second, plan};
-                break;
+                return;
             }
         }
-    }
-    if (FNextDue.Second.isValid() || !acrossNow)
-        return FNextDue;
-    const QDate tomorrow = today.addDays(1);
-    const TDayRule tomorrowRule = DayRule(tomorrow);
-    const int until = cLookAcrossMs / 1000;
-    for (const TGridIndex &g : grids) {
-        for (const auto &entry : Indexed(g.Grid, *g.Index).Entries) {
-            if (entry.first > until || (best >= 0 && entry.first >= best))
-                break;
-            const TPlan plan = LoadCurrentPlan(g.Grid, entry.second);
-            const QDateTime second(tomorrow, QTime(0, 0).addSecs(entry.first));
-            if (IsPlanDue(plan, second, tomorrowRule, nullptr)) {
-                best = entry.first;
-                FNextDue = {second, plan};
-                break;
-            }
-        }
-    }
+    };
+    firstDue(today, after + 1, cSecondsPerDay - 1);
+    if (!FNextDue.Second.isValid() && acrossNow)
+        firstDue(today.addDays(1), 0, cLookAcrossMs / 1000);
     return FNextDue;
 }
 

@@ -53,6 +53,8 @@ public:
     void GetHolidayList();
     void GetWorkdayList();
     void GetOncePlayingList();
+    // The four kinds' grids and the playing list at once, from one read.
+    void GetPlanLists();
     // Says, once each, which enabled plans are of a kind no list shows.
     void ReportUnknownKinds();
     // Where the plans and holidays are stored.

@@ -72,6 +72,17 @@ TfrmMain::TfrmMain(const TAppContext &AContext, QWidget *AParent)
     : QMainWindow(AParent), ui(std::make_unique<Ui::TfrmMain>()), FContext(AContext)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // One connection for the run, held by the table owners; a statement
+    // that fails is shown in a box. It is keyed off this thread from the
+    // start, while the window is built and painted.
+    FStore = std::make_unique<TDataStore>(FContext);
+    FStore->Database.OnError = ShowPlainMessage;
+    FStore->Database.OpenAhead(
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { DataOpened(); }, Qt::QueuedConnection);
+        },
+        {TSql().Add("select count(*) from tb_Plan")});
     CreateControls();
     SetNoticeParent(this);
     // Errors met while the program starts are shown with the window.
@@ -245,15 +256,6 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateEngine()
 {
-    // One connection for the run, held by the table owners; a statement
-    // that fails is shown in a box.
-    FStore = std::make_unique<TDataStore>(FContext);
-    FStore->Database.OnError = ShowPlainMessage;
-    // Keyed off this thread while the window is built and painted.
-    FStore->Database.OpenAhead([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { DataOpened(); }, Qt::QueuedConnection);
-    });
     FImporter = new TImportRunner(
         FContext.DbFile(), [file = FContext.ConfigFile()] { return DatabaseKey(file); }, this);
     connect(FImporter, &TImportRunner::Finished, this, &TfrmMain::ImportFinished);
@@ -393,16 +395,12 @@ void TfrmMain::ShowData()
     if (FDataShown)
         return;
     FDataShown = true;
-    // Each list on its own: a database that cannot be read leaves its grids
+    // Each read on its own: a database that cannot be read leaves its grids
     // empty, and the power schedule, which does not depend on it, still runs.
     const std::function<void()> steps[] = {
-        [this] { GetPlanList(FVSTOnce, cPlanTypeOnce); },
-        [this] { GetPlanList(FVSTDay, cPlanTypeDay); },
-        [this] { GetPlanList(FVSTWeek, cPlanTypeWeek); },
-        [this] { GetPlanList(FVSTMonth, cPlanTypeMonth); },
+        [this] { FSchedule->GetPlanLists(); },
         [this] { GetHolidayList(); },
         [this] { GetWorkdayList(); },
-        [this] { GetOncePlayingList(); },
         [this] { FSchedule->ReportUnknownKinds(); },
         [this] { ShowLog(true); },
     };

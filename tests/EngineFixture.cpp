@@ -65,13 +65,9 @@ void TEngineFixture::AddHoliday(const QString &AName, const QString &ABegin, con
 
 void TEngineFixture::LoadAll()
 {
-    Schedule.GetPlanList(&Once, cPlanTypeOnce);
-    Schedule.GetPlanList(&Day, cPlanTypeDay);
-    Schedule.GetPlanList(&Week, cPlanTypeWeek);
-    Schedule.GetPlanList(&Month, cPlanTypeMonth);
+    Schedule.GetPlanLists();
     Schedule.GetHolidayList();
     Schedule.GetWorkdayList();
-    Schedule.GetOncePlayingList();
 }
 
 QStringList TEngineFixture::PlayingNames() const

@@ -138,6 +138,76 @@ private slots:
         QCOMPARE(holidays[0].HolidayName, QStringLiteral("x"));
     }
 
+    // The start reads all plan lists at once and sorts them itself: each
+    // list is the one its own read gives, in the same order, through ties,
+    // empty and missing times, texts the database orders by code point
+    // (a full-width digit before a character beyond U+FFFF), statuses no
+    // list shows, a kind the program does not know, and texts repeated
+    // from row to row.
+    void planListsAsEachRead()
+    {
+        TProgramFolder folder;
+        TSinkStore store(folder);
+        struct TRow
+        {
+            QString Type, Status, Name;
+            QVariant Begin;
+        };
+        const QString wide = QStringLiteral("０８:00:00");
+        const QString beyond = QString::fromUcs4(U"\U0001D7CE8:00:00");
+        const TRow rows[] = {
+            {cPlanTypeDay, cStatusEnabled, "a", "08:00:00"},
+            {cPlanTypeOnce, cStatusEnabled, "a", "08:00:00"},
+            {cPlanTypeDay, cStatusDisabled, "a", "07:59:59"},
+            {cPlanTypeDay, cStatusEnabled, "b", "08:00:00"},
+            {cPlanTypeDay, cStatusEnabled, "c", beyond},
+            {cPlanTypeDay, cStatusEnabled, "d", wide},
+            {cPlanTypeDay, cStatusEnabled, "e", ""},
+            {cPlanTypeDay, cStatusEnabled, "f", QVariant()},
+            {cPlanTypeDay, cStatusEnabled, "g", ""},
+            {cPlanTypeWeek, cStatusEnabled, "h", "08:00:00"},
+            {cPlanTypeMonth, cStatusDisabled, "i", "06:00:00"},
+            {cPlanTypeOnce, cStatusWaiting, "j", "09:00:00"},
+            {cPlanTypeOnce, cStatusPlaying, "k", "08:30:00"},
+            {cPlanTypeDay, cStatusWaiting, "l", "08:30:00"},
+            {cPlanTypeOnce, QStringLiteral("已过期"), "m", "05:00:00"},
+            {QStringLiteral("每年"), cStatusEnabled, "n", "04:00:00"},
+            {cPlanTypeOnce, cStatusEnabled, "o", QVariant()},
+            {cPlanTypeWeek, cStatusEnabled, "p", "08:00:00"},
+        };
+        for (const TRow &row : rows)
+            QVERIFY(store.Database.Exec(
+                TSql().Add("insert into tb_Plan (PlanType, Status, PlanName, BeginTime, PlayDate) "
+                           "values(?,?,?,?,'每天')",
+                           row.Type, row.Status, row.Name, row.Begin)));
+        const auto cells = [](const QList<TPlan> &APlans) {
+            QStringList out;
+            for (const TPlan &plan : APlans)
+                out << PlanToCells(plan).join('|') + (plan.BeginTime.isNull() ? "(null)" : "");
+            return out;
+        };
+        const TPlanStore::TPlanLists lists = store.Plans.GetPlanLists();
+        QCOMPARE(cells(lists.Once), cells(store.Plans.GetPlanList(cPlanTypeOnce)));
+        QCOMPARE(cells(lists.Day), cells(store.Plans.GetPlanList(cPlanTypeDay)));
+        QCOMPARE(cells(lists.Week), cells(store.Plans.GetPlanList(cPlanTypeWeek)));
+        QCOMPARE(cells(lists.Month), cells(store.Plans.GetPlanList(cPlanTypeMonth)));
+        QCOMPARE(cells(lists.Playing), cells(store.Plans.GetOncePlayingList()));
+        // What the lists hold, by name: the order the database gives.
+        const auto names = [](const QList<TPlan> &APlans) {
+            QString out;
+            for (const TPlan &plan : APlans)
+                out += plan.PlanName;
+            return out;
+        };
+        QCOMPARE(names(lists.Day), QStringLiteral("fegaabdc"));
+        QCOMPARE(names(lists.Once), QStringLiteral("oa"));
+        QCOMPARE(names(lists.Week), QStringLiteral("hp"));
+        QCOMPARE(names(lists.Month), QStringLiteral("i"));
+        QCOMPARE(names(lists.Playing), QStringLiteral("kj"));
+        QVERIFY(lists.Day.at(0).BeginTime.isNull());
+        QVERIFY(!lists.Day.at(1).BeginTime.isNull());
+    }
+
     void operations_data()
     {
         QTest::addColumn<TStoreOperation>("operation");

@@ -104,6 +104,63 @@ private slots:
         QVERIFY(!f.Schedule.NextDue(At(saturday, "07:00:00")).Second.isValid());
     }
 
+    // The next plan is the first due one of the earliest second after now;
+    // at one second, the kind queued first. Plans that are not due are
+    // passed over in every kind; in the day's last seconds the next day's
+    // first ones count. Each plan is "kind name date begin".
+    void nextDueAcrossKinds_data()
+    {
+        QTest::addColumn<QStringList>("plans");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("next");
+        const QDateTime seven = At(cTestDay, "07:00:00");
+        QTest::newRow("one second: once before day")
+            << QStringList{"每天定时播放 d 每天 08:00:00", "一次性定时播放 o 2017-05-01 08:00:00"}
+            << seven << "2017-05-01 08:00:00 o";
+        QTest::newRow("one second: week before month")
+            << QStringList{"每月定时播放 m 每月 1 号 08:00:00", "每周定时播放 w 周一 08:00:00"}
+            << seven << "2017-05-01 08:00:00 w";
+        QTest::newRow("an earlier second beats an earlier kind")
+            << QStringList{"一次性定时播放 o 2017-05-01 09:00:00",
+                           "每月定时播放 m 每月 1 号 08:30:00"}
+            << seven << "2017-05-01 08:30:00 m";
+        QTest::newRow("plans not due are passed over")
+            << QStringList{"一次性定时播放 o1 2017-05-02 07:30:00", "每周定时播放 w 周二 07:40:00",
+                           "每月定时播放 m 每月 2 号 07:50:00",
+                           "一次性定时播放 o2 2017-05-01 10:00:00", "每天定时播放 d 每天 09:00:00"}
+            << seven << "2017-05-01 09:00:00 d";
+        QTest::newRow("the second now is behind")
+            << QStringList{"每天定时播放 d1 每天 08:00:00", "每天定时播放 d2 每天 08:00:01"}
+            << At(cTestDay, "08:00:00") << "2017-05-01 08:00:01 d2";
+        QTest::newRow("nothing left today")
+            << QStringList{"每天定时播放 d 每天 06:00:00", "一次性定时播放 o 2017-05-01 06:30:00"}
+            << seven << "";
+        QTest::newRow("across midnight")
+            << QStringList{"每天定时播放 d 每天 00:00:30", "一次性定时播放 o 2017-05-02 00:00:05"}
+            << At(cTestDay, "23:59:50") << "2017-05-02 00:00:05 o";
+        QTest::newRow("across midnight, too far")
+            << QStringList{"每天定时播放 d 每天 00:00:30"} << At(cTestDay, "23:59:50") << "";
+    }
+
+    void nextDueAcrossKinds()
+    {
+        QFETCH(QStringList, plans);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, next);
+        TEngineFixture f;
+        for (const QString &plan : plans) {
+            QStringList parts = plan.split(' ');
+            const QString begin = parts.takeLast();
+            f.AddPlan(parts.at(0), parts.at(1), parts.mid(2).join(' '), begin);
+        }
+        f.LoadAll();
+        const TScheduler::TNextDue due = f.Schedule.NextDue(now);
+        QCOMPARE(due.Second.isValid()
+                     ? due.Second.toString("yyyy-MM-dd HH:mm:ss") + ' ' + due.Plan.PlanName
+                     : QString(),
+                 next);
+    }
+
     // The preview of a day says what the scheduler will queue on it: a whole
     // month with plans of every kind, ranges, a holiday, make-up workdays,
     // disabled plans and a date that cannot be read, ticked at every begin
