@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QList>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -88,11 +89,19 @@ void ReadCommands(QObject *AOwner, std::function<void(const QByteArray &)> AComm
                      });
 }
 
-// The floor: what any Qt program pays to show a maximized window.
-int RunFloor(int argc, char *argv[])
+// The floor: what any Qt program pays to show a maximized window. With
+// AText, the window shows one line of Chinese text in the program's font,
+// which brings in what any window with text pays first (the fonts).
+int RunFloor(int argc, char *argv[], bool AText)
 {
     QApplication app(argc, argv);
     QMainWindow window;
+    if (AText) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(16);
+        window.setFont(font);
+        window.setCentralWidget(new QLabel(QStringLiteral("定时播放音乐"), &window));
+    }
     TPaintWatch painted(&window);
     painted.Arm([] { Tell(QStringLiteral("painted")); });
     ReadCommands(&window, [](const QByteArray &) {});
@@ -260,7 +269,7 @@ int main(int argc, char *argv[])
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
         return qstrcmp(argv[2], "program") == 0 && argc > 3
                    ? RunProgram(argc, argv, QString::fromLocal8Bit(argv[3]))
-                   : RunFloor(argc, argv);
+                   : RunFloor(argc, argv, qstrcmp(argv[2], "text") == 0);
 
     QCoreApplication app(argc, argv);
     // Arguments: rounds of launches (5) and seconds idle before memory is
@@ -289,13 +298,15 @@ int main(int argc, char *argv[])
         {"floor (bare maximized window)", {"floor"}},
         {"program, empty database", {"program", dir.path() + "/empty"}},
         {"program, 10,000 plans, 100,000 log entries", {"program", dir.path() + "/full"}},
+        {"for comparison: a window with one line of text", {"text"}},
     };
+    constexpr int cCases = 4;
     // A first round that is not counted brings the files into the page
     // cache: the figures are for a warm start. Each round begins with
     // another case, so that none always follows the same one.
     for (int round = -1; round < rounds; ++round)
-        for (int i = 0; i < 3; ++i) {
-            TCase &one = cases[(round + 1 + i) % 3];
+        for (int i = 0; i < cCases; ++i) {
+            TCase &one = cases[(round + 1 + i) % cCases];
             QProcess child;
             double filled = 0;
             const bool program = one.Args.first() == QLatin1String("program");
@@ -323,6 +334,9 @@ int main(int argc, char *argv[])
     out << QStringLiteral("  medians: program(empty)/floor %1, program(full)/program(empty) %2\n")
                .arg(median(1) / median(0), 0, 'f', 2)
                .arg(median(2) / median(1), 0, 'f', 2);
+    out << QStringLiteral("  for comparison: text window/floor %1, program(empty)/text window %2\n")
+               .arg(median(3) / median(0), 0, 'f', 2)
+               .arg(median(1) / median(3), 0, 'f', 2);
     out << QStringLiteral("start until the lists are loaded and painted, %1 rounds:\n").arg(rounds);
     for (int i = 1; i < 3; ++i) {
         TCase &one = cases[i];

@@ -51,6 +51,9 @@ const QString cMsgWritesKeptAtEnd = QStringLiteral(
 const QString cMsgWritesLostAtEnd =
     QStringLiteral("程序结束时数据库仍无法写入，尚未写入的运行日志和计划状态没有保存：%1");
 
+// How long the lists wait for the window's first paint.
+constexpr int cFirstPaintWaitMs = 250;
+
 // What the clock panel shows until its first tick.
 const QString cClockPlaceholder = QStringLiteral("2015年03月18日\n08:08:08");
 
@@ -377,16 +380,33 @@ void TfrmMain::RecoverEarlierRun()
 
 void TfrmMain::FormShow()
 {
-    // The layout before the first paint; the rest once the lists are read.
+    // The layout before the first paint; the lists after it, once they are
+    // read. A window that is not painted (started minimized, say) loads
+    // them after a short while all the same.
     RestoreSplitters();
+    QTimer::singleShot(cFirstPaintWaitMs, this, [this] { FirstPaintDone(); });
+}
+
+void TfrmMain::paintEvent(QPaintEvent *AEvent)
+{
+    QMainWindow::paintEvent(AEvent);
+    // After the paint pass has been shown.
+    if (!FFirstPaint)
+        QMetaObject::invokeMethod(
+            this, [this] { FirstPaintDone(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::FirstPaintDone()
+{
+    FFirstPaint = true;
     if (FDataOpened)
-        ShowData();
+        RunUnattended([this] { ShowData(); });
 }
 
 void TfrmMain::DataOpened()
 {
     FDataOpened = true;
-    if (FShown)
+    if (FFirstPaint)
         RunUnattended([this] { ShowData(); });
 }
 

@@ -138,6 +138,8 @@ public:
     // Whether the lists have been loaded from the database (the window
     // paints before; the checks for plans wait for them).
     bool DataShown() const { return FDataShown; }
+    // Whether the database has been opened and keyed.
+    bool DataOpenedYet() const { return FDataOpened; }
     void FormCloseQuery(bool &ACanClose);
     // The end of the program's run, however it ends (the window closed, the
     // system's request to end): the plan that plays is ended and logged as
@@ -254,6 +256,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
@@ -385,9 +388,13 @@ private:
     bool FShown = false;
     bool FDataOpened = false;
     bool FDataShown = false;
+    // The window has been painted once, or has had its time to: the lists
+    // never hold up the first paint.
+    bool FFirstPaint = false;
     // The database has been opened and keyed off this thread: the lists are
     // loaded as soon as the window is up.
     void DataOpened();
+    void FirstPaintDone();
     void ShowData();
 
 signals:

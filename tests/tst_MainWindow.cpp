@@ -615,11 +615,24 @@ private slots:
         QVERIFY(frm.StartTimer()->AimedAt().isValid());
     }
 
-    // The window paints before the database has been opened and keyed (that
-    // is done off the user-interface thread), and a plan due in the second
-    // the program started in plays, though the plans were known only later.
+    // The window paints before the lists are loaded, whether the database
+    // is keyed (off the user-interface thread) after it appears or before,
+    // and a plan due in the second the program started in plays, though the
+    // plans were known only later.
+    void paintsFirstMissesNoPlan_data()
+    {
+        QTest::addColumn<bool>("keyedFirst");
+        QTest::addColumn<bool>("neverPainted");
+        QTest::newRow("shown at once") << false << false;
+        QTest::newRow("keyed before it is shown") << true << false;
+        // Started minimized, say: the lists do not wait for a paint.
+        QTest::newRow("never painted") << true << true;
+    }
+
     void paintsFirstMissesNoPlan()
     {
+        QFETCH(bool, keyedFirst);
+        QFETCH(bool, neverPainted);
         TProgramFolder folder;
         QVERIFY(Store().Plans.AddPlan(
             TPlan{"", cPlanTypeDay, "", "bell", cPlayDateDaily, "08:00:00", "08:01:00",
@@ -632,16 +645,22 @@ private slots:
             TfrmMain *Form = nullptr;
             int Paints = 0;
             bool DataThen = false;
+            bool Swallow = false;
             bool eventFilter(QObject *, QEvent *AEvent) override
             {
-                if (AEvent->type() == QEvent::Paint && Paints++ == 0)
+                if (AEvent->type() != QEvent::Paint)
+                    return false;
+                if (Paints++ == 0)
                     DataThen = Form->DataShown();
-                return false;
+                return Swallow;
             }
         } firstPaint;
         firstPaint.Form = &frm;
+        firstPaint.Swallow = neverPainted;
         frm.installEventFilter(&firstPaint);
         fixed.SetNow(QDateTime(day, QTime(8, 0, 1, 300)));
+        if (keyedFirst)
+            QTRY_VERIFY_WITH_TIMEOUT(frm.DataOpenedYet(), 10000);
         QVERIFY(ShowLoaded(frm));
         QVERIFY(firstPaint.Paints > 0);
         QVERIFY(!firstPaint.DataThen);
