@@ -32,9 +32,9 @@ constexpr int cBusyRetryMs = 10;
 TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, TRunLog *ARunLog,
                      QObject *AParent)
     : QObject(AParent), tmrMusicPlayTime(new QTimer(this)), tmrMoreHeads(new QTimer(this)),
-      tmrLocalStart(new QTimer(this)), FVSTPlaying(AFVSTPlaying), FSchedule(ASchedule),
-      FRunLog(ARunLog), FRemainingPlan(cTimeZeroText), FAllTime(cTimeZeroText),
-      FRemainingTime(cTimeZeroText)
+      tmrLocalStart(new QTimer(this)), tmrHeardEnd(new QTimer(this)), FVSTPlaying(AFVSTPlaying),
+      FSchedule(ASchedule), FRunLog(ARunLog), FRemainingPlan(cTimeZeroText),
+      FAllTime(cTimeZeroText), FRemainingTime(cTimeZeroText)
 {
     tmrMusicPlayTime->setObjectName(QStringLiteral("tmrMusicPlayTime"));
     tmrMusicPlayTime->setInterval(1000);
@@ -44,6 +44,9 @@ TPlayback::TPlayback(TVirtualTreeAdapter *AFVSTPlaying, TScheduler *ASchedule, T
     tmrLocalStart->setSingleShot(true);
     tmrLocalStart->setTimerType(Qt::PreciseTimer);
     connect(tmrLocalStart, &QTimer::timeout, this, &TPlayback::StartTakenBack);
+    tmrHeardEnd->setSingleShot(true);
+    tmrHeardEnd->setTimerType(Qt::PreciseTimer);
+    connect(tmrHeardEnd, &QTimer::timeout, this, &TPlayback::HeardEnded);
     FPlayer.OnFinished = [this] { MusicRanOut(); };
     FPlayer.OnOutputMissing = [this](const QString &AName, const QString &AReason) {
         Report(cMsgOutputMissing.arg(TimeToStr(FSchedule->Clock().Now().time()), AName, AReason));
@@ -90,8 +93,10 @@ void TPlayback::NetworkLost()
     if (!FPlayingSeq || FStartedMs <= 0)
         return;
     const qint64 startIn = FPlayer.TakeBackFromNetwork(FStartedMs - FSchedule->Clock().EpochMs());
-    if (startIn >= 0)
+    if (startIn >= 0) {
+        tmrHeardEnd->stop();
         tmrLocalStart->start(int(startIn));
+    }
 }
 
 void TPlayback::StartTakenBack()
@@ -117,6 +122,14 @@ int TPlayback::PlayingRow() const
 
 void TPlayback::tmrCheckPlayingTimer()
 {
+    // A plan waiting behind music the buildings are still to hear starts on
+    // its own second: that plan ends now.
+    if (tmrHeardEnd->isActive() && NextWaitingRow() >= 0) {
+        tmrHeardEnd->stop();
+        const int row = PlayingRow();
+        if (row >= 0 && FPlayingSeq == FHeardEndSeq)
+            EndPlan(row, cStatusDone);
+    }
     // A head that cannot be played ends at once, and the one behind it is
     // started in the same tick; after a slice of time the rest goes on from
     // the event loop, so thousands of failing plans never freeze the window.
@@ -187,7 +200,42 @@ void TPlayback::MusicRanOut()
         emit DisplayChanged();
         return;
     }
-    if (!FinishOnMusicEnd)
+    if (!FinishOnMusicEnd || WaitUntilHeard())
+        return;
+    try {
+        EndPlan(row, cStatusDone);
+        tmrCheckPlayingTimer();
+    } catch (const EAppError &e) {
+        Report(e.Message());
+    }
+}
+
+bool TPlayback::WaitUntilHeard()
+{
+    if (!FPlayer.StartedOnNetwork() || FPlayer.FellBackToLocal() || FStartedMs <= 0 ||
+        NextWaitingRow() >= 0)
+        return false;
+    const qint64 heardEndIn =
+        FStartedMs + FPausedMs + FPlayer.Length() - FSchedule->Clock().EpochMs();
+    if (heardEndIn <= 0)
+        return false;
+    FHeardEndSeq = FPlayingSeq;
+    FHeardEndMs = FSchedule->Clock().EpochMs() + heardEndIn;
+    tmrHeardEnd->start(int(heardEndIn));
+    emit WaitingUntilHeard();
+    return true;
+}
+
+bool TPlayback::HeardWholeBy(qint64 AMs) const
+{
+    return tmrHeardEnd->isActive() && FPlayingSeq != 0 && FPlayingSeq == FHeardEndSeq &&
+           FHeardEndMs <= AMs && NextWaitingRow() < 0;
+}
+
+void TPlayback::HeardEnded()
+{
+    const int row = PlayingRow();
+    if (row < 0 || FPlayingSeq != FHeardEndSeq)
         return;
     try {
         EndPlan(row, cStatusDone);
@@ -479,6 +527,7 @@ void TPlayback::EndPlan(int ARow, const QString &AStatus)
     TPlayProof proof;
     if (wasPlaying) {
         FPlayingSeq = 0;
+        tmrHeardEnd->stop();
         const QString heardAt = HeardAt();
         StopMusic();
         if (FStartedMs > 0) {

@@ -103,6 +103,10 @@ public:
     void Prepare(const QString &ADueMusic);
     // Music is open or plans are in the playing list.
     bool Busy() const;
+    // Whether the plan playing waits only for the buildings to have heard
+    // its music, and they will have by AMs (ms since the epoch), with no
+    // plan waiting behind it: a plan due then can start ahead of its second.
+    bool HeardWholeBy(qint64 AMs) const;
     // The play, pause and stop buttons by their Tag 1, 2, 3.
     void btnPlayClick(int ATag);
     // Position of the row being played, -1 when none is.
@@ -127,6 +131,9 @@ public:
 
 signals:
     void DisplayChanged();
+    // The plan playing has begun to wait for the buildings to hear its
+    // music: the next plan may start ahead of its second after all.
+    void WaitingUntilHeard();
 
 private:
     // The network went away: music started ahead for it and not yet heard
@@ -136,6 +143,16 @@ private:
 
     // Starts music taken back from the network on the local output.
     QTimer *tmrLocalStart;
+    // Music that has gone to the network whole before the buildings have
+    // heard it all (a bell shorter than the network's lead): its plan ends
+    // when they have, at this timer, so that music lost with the server
+    // before it was heard is started again here. A plan waiting behind it
+    // ends it at once, so as to start on its own second.
+    QTimer *tmrHeardEnd;
+    quint64 FHeardEndSeq = 0;
+    qint64 FHeardEndMs = 0;
+    bool WaitUntilHeard();
+    void HeardEnded();
     // A plan that has left the playing list, waiting to be written.
     struct TEnded
     {

@@ -15,6 +15,7 @@ TStartTimer::TStartTimer(TScheduler &ASchedule, TPlayback &APlayback, TWriteQueu
     tmrShot->setObjectName(QStringLiteral("tmrShot"));
     tmrShot->setSingleShot(true);
     tmrShot->setTimerType(Qt::PreciseTimer);
+    connect(&FPlayback, &TPlayback::WaitingUntilHeard, this, [this] { Aim(); });
 }
 
 void TStartTimer::CheckPlans()
@@ -41,6 +42,8 @@ void TStartTimer::ShotFired()
         Aim();
         return;
     }
+    if (ahead)
+        FRanAhead = second;
     Run(ahead ? second : QDateTime());
 }
 
@@ -71,7 +74,12 @@ void TStartTimer::Aim()
         return;
     FAimedRevision = FSchedule.GridsRevision();
     const QDateTime now = FClock.Now();
-    const TScheduler::TNextDue next = FSchedule.NextDue(now);
+    TScheduler::TNextDue next = FSchedule.NextDue(now);
+    // A second whose plans have started ahead of it has been seen to: the
+    // next one after it is aimed at (a plan behind a short bell starts
+    // ahead of its own second too).
+    if (next.Second.isValid() && FRanAhead.isValid() && next.Second <= FRanAhead)
+        next = FSchedule.NextDue(FRanAhead);
     FNextDue = next.Second;
     CloseIdleDevice(now, next.Second);
     QDateTime target;
@@ -86,9 +94,11 @@ void TStartTimer::Aim()
             FPlayback.Prepare(next.Plan.MusicUrl);
             target = next.Second;
             due = true;
-            // Nothing plays now: the music starts ahead by what the output
-            // takes to sound. Behind music that plays it waits its turn.
-            ahead = !FPlayback.Busy();
+            // Nothing plays now, or only what the buildings are still to
+            // hear before this second: the music starts ahead by what the
+            // output takes to sound. Behind music that plays it waits its
+            // turn.
+            ahead = !FPlayback.Busy() || FPlayback.HeardWholeBy(target.toMSecsSinceEpoch());
             shotMs = target.toMSecsSinceEpoch() - (ahead ? LeadMs() : 0);
         } else {
             target = prepareAt;

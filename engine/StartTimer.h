@@ -72,6 +72,9 @@ private:
     bool FAimedIsDue = false;
     // Whether the shot comes ahead of the due second it is aimed at.
     bool FAimedAhead = false;
+    // The last second whose plans were started ahead of it: until it comes,
+    // the next second to aim at is the one after it.
+    QDateTime FRanAhead;
     // When the shot comes, in ms since the epoch, and the grids it was worked out
     // from: while neither has passed nor changed, a check has nothing to aim.
     qint64 FAimedMs = 0;

@@ -64,23 +64,27 @@ private slots:
 
     // Every plan is heard on its second in every building, all together,
     // whatever the server's buffer (a quarter of it is not the few ms a
-    // guess at the delay would be off by).
+    // guess at the delay would be off by), and half-second bells a second
+    // apart, each queued while the one before is still to be heard.
     void onTheSecondInEveryBuilding_data()
     {
         QTest::addColumn<int>("buffer");
-        QTest::newRow("1000 ms") << 1000;
-        QTest::newRow("300 ms") << 300;
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("1000 ms") << 1000 << 3;
+        QTest::newRow("300 ms") << 300 << 3;
+        QTest::newRow("1000 ms, a second apart") << 1000 << 1;
     }
     void onTheSecondInEveryBuilding()
     {
         QFETCH(int, buffer);
+        QFETCH(int, spacing);
         TSnapcastRig rig(buffer);
         QString error;
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
         for (int c = 1; c <= 3; ++c)
             QVERIFY2(rig.StartClient(c, &error), qPrintable(error));
         TLiveEngine engine(rig);
-        const QList<QDateTime> due = DueSeconds(4, 5, 3);
+        const QList<QDateTime> due = DueSeconds(4, 5, spacing);
         engine.AddPlans(due);
         engine.Run();
         WaitUntil(due.last().addSecs(3));
@@ -152,12 +156,22 @@ private slots:
     void serverAwayAndBack_data()
     {
         QTest::addColumn<int>("stopBeforeMs");
-        QTest::newRow("seconds before") << 3000;
-        QTest::newRow("in the last second") << 500;
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<int>("lengthMs");
+        const QString bell = QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3");
+        // Bells longer than the lead: still playing when the server goes.
+        QTest::newRow("seconds before") << 3000 << bell << 3000;
+        QTest::newRow("in the last second") << 500 << bell << 3000;
+        // A bell shorter than the lead has gone to the server whole before
+        // its second.
+        QTest::newRow("short bell, in the last second")
+            << 500 << QStringLiteral(TPM_TEST_DATA_DIR "/tone_0_5s.mp3") << 500;
     }
     void serverAwayAndBack()
     {
         QFETCH(int, stopBeforeMs);
+        QFETCH(QString, music);
+        QFETCH(int, lengthMs);
         TSnapcastRig rig(1000);
         QString error;
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
@@ -167,15 +181,15 @@ private slots:
         QList<bool> told;
         engine.Playback.OnNetworkChanged = [&](bool AUp, const QString &) { told << AUp; };
         const QList<QDateTime> due = DueSeconds(3, 5, 10);
-        // Bells longer than the lead: still playing when the server goes.
-        engine.AddPlans(due, QStringLiteral(TPM_TEST_DATA_DIR "/tone_3s.mp3"));
+        engine.AddPlans(due, music);
         engine.Run();
         WaitUntil(due[1].addMSecs(-stopBeforeMs));
         rig.StopServer();
         WaitUntil(due[1].addSecs(2));
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
         QVERIFY(WaitFor([&] { return rig.ClientConnected(1) && rig.ClientConnected(2); }, 5000));
-        WaitUntil(due[2].addSecs(2));
+        // Each plan ends when the buildings have heard all of it.
+        WaitUntil(due[2].addMSecs(lengthMs + 1000));
 
         QString why;
         QVERIFY2(OnTheSecond(HeardBy(rig, {1, 2}, due[0]), &why), qPrintable(why));
@@ -186,7 +200,8 @@ private slots:
         const double local = card[0] - double(due[1].toMSecsSinceEpoch());
         QVERIFY2(local > -15 && local < 100, qPrintable(QString::number(local)));
         // From its start: none of it went to the server unheard.
-        QVERIFY2(engine.CardSoundMs() > 2950, qPrintable(QString::number(engine.CardSoundMs())));
+        QVERIFY2(engine.CardSoundMs() > lengthMs - 50,
+                 qPrintable(QString::number(engine.CardSoundMs())));
         const QHash<QString, QString> heard = engine.HeardAt();
         QCOMPARE(heard.value("bell 1"), QStringLiteral("网络广播：building1、building2"));
         QCOMPARE(heard.value("bell 2"), QStringLiteral("本机"));
