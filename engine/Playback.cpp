@@ -124,11 +124,13 @@ void TPlayback::tmrCheckPlayingTimer()
 {
     // A plan waiting behind music the buildings are still to hear starts on
     // its own second: that plan ends now.
+    // Its music is on the server, ahead of the next one's, and is heard to
+    // its end; it is no longer taken back should the server go.
     if (tmrHeardEnd->isActive() && NextWaitingRow() >= 0) {
         tmrHeardEnd->stop();
         const int row = PlayingRow();
         if (row >= 0 && FPlayingSeq == FHeardEndSeq)
-            EndPlan(row, cStatusDone);
+            EndPlan(row, cStatusDone, FHeardEndMs);
     }
     // A head that cannot be played ends at once, and the one behind it is
     // started in the same tick; after a slice of time the rest goes on from
@@ -222,6 +224,8 @@ bool TPlayback::WaitUntilHeard()
     FHeardEndSeq = FPlayingSeq;
     FHeardEndMs = FSchedule->Clock().EpochMs() + heardEndIn;
     tmrHeardEnd->start(int(heardEndIn));
+    // Nothing is left here to pause or play again; it can still be stopped.
+    SetButtons(false, false, true);
     emit WaitingUntilHeard();
     return true;
 }
@@ -479,10 +483,15 @@ void TPlayback::btnPlayClick(int ATag)
 {
     switch (ATag) {
     case 1:
-        PlayMusic(FPlayer.FileName());
-        break;
     case 2:
-        PauseMusic();
+        // Music that has gone to the network whole cannot be paused there,
+        // nor played again over itself.
+        if (tmrHeardEnd->isActive())
+            break;
+        if (ATag == 1)
+            PlayMusic(FPlayer.FileName());
+        else
+            PauseMusic();
         break;
     case 3: {
         // Stopping the music of a plan ends that plan, so the plans behind
@@ -516,7 +525,7 @@ QString TPlayback::HeardAt() const
     return text;
 }
 
-void TPlayback::EndPlan(int ARow, const QString &AStatus)
+void TPlayback::EndPlan(int ARow, const QString &AStatus, qint64 AHeardToMs)
 {
     const TPlan plan = TScheduler::LoadCurrentPlan(FVSTPlaying, ARow);
     const bool wasPlaying = FVSTPlaying->Tree()->RowSeq(ARow) == FPlayingSeq;
@@ -531,7 +540,8 @@ void TPlayback::EndPlan(int ARow, const QString &AStatus)
         const QString heardAt = HeardAt();
         StopMusic();
         if (FStartedMs > 0) {
-            proof = ProofOfPlay(FStartedMs, FDueMs, FSchedule->Clock().EpochMs());
+            proof = ProofOfPlay(FStartedMs, FDueMs,
+                                AHeardToMs > 0 ? AHeardToMs : FSchedule->Clock().EpochMs());
             proof.HeardAt = heardAt;
         }
         FStartedMs = 0;

@@ -169,7 +169,9 @@ private:
     // The first half of FinishPlan: the row leaves the list and its music
     // stops; the writes wait for RecordEnded, so a plan behind it can start
     // first.
-    void EndPlan(int ARow, const QString &AStatus);
+    // AHeardToMs, when set, is when the buildings will have heard all of
+    // its music (it has gone to the network whole): the proof says so.
+    void EndPlan(int ARow, const QString &AStatus, qint64 AHeardToMs = 0);
     // Writes the log entries and statuses of the plans ended, in order.
     void RecordEnded();
     // The music of the playing plan has run out.

@@ -4,6 +4,7 @@
 #include "engine/Schedule.h"
 #include "engine/WriteQueue.h"
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 
 #include <QTimer>
 
@@ -15,7 +16,14 @@ TStartTimer::TStartTimer(TScheduler &ASchedule, TPlayback &APlayback, TWriteQueu
     tmrShot->setObjectName(QStringLiteral("tmrShot"));
     tmrShot->setSingleShot(true);
     tmrShot->setTimerType(Qt::PreciseTimer);
-    connect(&FPlayback, &TPlayback::WaitingUntilHeard, this, [this] { Aim(); });
+    connect(&FPlayback, &TPlayback::WaitingUntilHeard, this, [this] {
+        try {
+            Aim();
+        } catch (const EAppError &e) {
+            if (FSchedule.OnError)
+                FSchedule.OnError(e.Message());
+        }
+    });
 }
 
 void TStartTimer::CheckPlans()
@@ -77,7 +85,13 @@ void TStartTimer::Aim()
     TScheduler::TNextDue next = FSchedule.NextDue(now);
     // A second whose plans have started ahead of it has been seen to: the
     // next one after it is aimed at (a plan behind a short bell starts
-    // ahead of its own second too).
+    // ahead of its own second too). Only until that second comes, or while
+    // the clock is within the lead before it: set back further, the
+    // seconds before it are due again.
+    if (FRanAhead.isValid() &&
+        (now >= FRanAhead ||
+         now.msecsTo(FRanAhead) > FPlayback.Player().LongestLeadMs() + cLeadSlackMs + 1000))
+        FRanAhead = {};
     if (next.Second.isValid() && FRanAhead.isValid() && next.Second <= FRanAhead)
         next = FSchedule.NextDue(FRanAhead);
     FNextDue = next.Second;

@@ -93,6 +93,14 @@ QList<double> TLiveEngine::CardOnsets()
     return Card.Onsets;
 }
 
+QHash<QString, QString> TLiveEngine::PlayedFor()
+{
+    QHash<QString, QString> played;
+    for (const TLogEntry &entry : Store.Log.ShowLog(false, QString()))
+        played.insert(entry.PlanName, entry.PlayedFor);
+    return played;
+}
+
 QHash<QString, QString> TLiveEngine::HeardAt()
 {
     QHash<QString, QString> places;

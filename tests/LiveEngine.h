@@ -65,6 +65,8 @@ struct TLiveEngine
     double CardSoundMs();
     // Where the log says each plan was heard, by plan name.
     QHash<QString, QString> HeardAt();
+    // How long the log says each plan played, by plan name.
+    QHash<QString, QString> PlayedFor();
 };
 
 // Whole seconds from now on, ASpacing seconds apart, the first at least

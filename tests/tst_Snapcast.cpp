@@ -94,9 +94,14 @@ private slots:
         }
         // Nothing reached the local output.
         QCOMPARE(engine.CardOnsets(), QList<double>());
-        // The log says where each was heard.
+        // The log says where each was heard, and that each was heard whole
+        // (half a second reads as a second).
         for (const QString &place : engine.HeardAt())
             QCOMPARE(place, QStringLiteral("网络广播：building1、building2、building3"));
+        const QHash<QString, QString> played = engine.PlayedFor();
+        QCOMPARE(played.size(), due.size());
+        for (const QString &time : played)
+            QCOMPARE(time, QStringLiteral("00:00:01"));
     }
 
     // A building switched off between two plans is shown and said at once,
@@ -180,14 +185,14 @@ private slots:
         TLiveEngine engine(rig);
         QList<bool> told;
         engine.Playback.OnNetworkChanged = [&](bool AUp, const QString &) { told << AUp; };
-        const QList<QDateTime> due = DueSeconds(3, 5, 10);
+        const QList<QDateTime> due = DueSeconds(3, 5, 12);
         engine.AddPlans(due, music);
         engine.Run();
         WaitUntil(due[1].addMSecs(-stopBeforeMs));
         rig.StopServer();
         WaitUntil(due[1].addSecs(2));
         QVERIFY2(rig.StartServer(&error), qPrintable(error));
-        QVERIFY(WaitFor([&] { return rig.ClientConnected(1) && rig.ClientConnected(2); }, 5000));
+        QVERIFY(WaitFor([&] { return rig.ClientConnected(1) && rig.ClientConnected(2); }, 8000));
         // Each plan ends when the buildings have heard all of it.
         WaitUntil(due[2].addMSecs(lengthMs + 1000));
 
@@ -208,6 +213,36 @@ private slots:
         QCOMPARE(heard.value("bell 3"), QStringLiteral("网络广播：building1、building2"));
         // Lost once, back once.
         QCOMPARE(told, (QList<bool>{true, false, true}));
+    }
+
+    // A bell gone to the server whole, while the buildings are still to
+    // hear it: play and pause are off, and pressed all the same they
+    // neither play it again nor hold its plan up.
+    void buttonsWhileBuildingsHear()
+    {
+        TSnapcastRig rig(1000);
+        QString error;
+        QVERIFY2(rig.StartServer(&error), qPrintable(error));
+        QVERIFY2(rig.StartClient(1, &error), qPrintable(error));
+        TLiveEngine engine(rig);
+        const QList<QDateTime> due = DueSeconds(1, 4, 1);
+        engine.AddPlans(due);
+        engine.Run();
+        WaitUntil(due[0].addMSecs(-300));
+        QVERIFY(engine.Playback.PlayingRow() >= 0);
+        QVERIFY(!engine.Playback.PlayEnabled());
+        QVERIFY(!engine.Playback.PauseEnabled());
+        engine.Playback.btnPlayClick(2);
+        engine.Playback.btnPlayClick(1);
+        WaitUntil(due[0].addSecs(3));
+        QVERIFY(engine.Playback.PlayingRow() < 0);
+        const double at = double(due[0].toMSecsSinceEpoch());
+        int heard = 0;
+        for (const double onset : rig.Onsets(1))
+            heard += onset > at - 1000 && onset < at + 2500;
+        QCOMPARE(heard, 1);
+        QCOMPARE(engine.PlayedFor().value("bell 1"), QStringLiteral("00:00:01"));
+        QCOMPARE(engine.HeardAt().value("bell 1"), QStringLiteral("网络广播：building1"));
     }
 
     // The buildings' window: what the server lists, changed on the server

@@ -171,6 +171,33 @@ private slots:
                  qPrintable(log[0].StartTime));
     }
 
+    // After a plan started ahead of its second, the clock set back (an
+    // hour, or a day) makes the seconds before it due again: the shot is
+    // aimed at the next of them, not past the second started ahead.
+    void clockSetBackAfterAStartAhead_data()
+    {
+        QTest::addColumn<int>("backDays");
+        QTest::newRow("an hour") << 0;
+        QTest::newRow("a day") << 1;
+    }
+    void clockSetBackAfterAStartAhead()
+    {
+        QFETCH(int, backDays);
+        TStartFixture f;
+        f.AddPlan(cPlanTypeDay, "早", "每天", "08:00:00", "08:30:00", f.Music("tone_3s.mp3"));
+        f.AddPlan(cPlanTypeDay, "晚", "每天", "09:00:00", "09:30:00", f.Music("tone_3s.mp3"));
+        f.LoadAll();
+        f.CheckAt("08:59:58");
+        f.SetNow(At("09:00:00").addMSecs(-f.Player().StartLeadMs()));
+        f.Start.ShotFired();
+        QCOMPARE(f.PlayingNames(), QStringList{"晚"});
+        f.Playback->StopThisPlan(0);
+        f.Playback->tmrCheckPlayingTimer();
+        f.SetNow(QDateTime(cTestDay.addDays(-backDays), QTime(7, 59, 58)));
+        f.Start.CheckPlans();
+        QCOMPARE(f.Start.AimedAt(), QDateTime(cTestDay.addDays(-backDays), QTime(8, 0, 0)));
+    }
+
     void shotAndCheck_data()
     {
         QTest::addColumn<QStringList>("events");
