@@ -42,14 +42,14 @@ QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", APlanType)
                      .Add(" and Status in('已启用','已禁用')")
-                     .Add(" order by BeginTime asc, ID asc "));
+                     .Add(" order by BeginTime asc "));
 }
 
 TPlanStore::TPlanLists TPlanStore::GetPlanLists()
 {
     // In the order of the table's key, which costs nothing to read in; the
     // sort by begin time is done here, the way the database compares text,
-    // and keeps that order within a time.
+    // and keeps that order within a time, as the database's own sort does.
     QList<TPlan> plans = Plans(TSql()
                                    .Add(" select * ")
                                    .Add(" from tb_Plan ")
@@ -87,7 +87,7 @@ QList<TPlan> TPlanStore::GetOncePlayingList()
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", cPlanTypeOnce)
                      .Add(" and Status in('等待播放','正在播放')")
-                     .Add(" order by BeginTime asc, ID asc "));
+                     .Add(" order by BeginTime asc "));
 }
 
 QList<TPlan> TPlanStore::GetUnknownKindPlans()

@@ -123,9 +123,9 @@ int TPlayback::PlayingRow() const
 void TPlayback::tmrCheckPlayingTimer()
 {
     // A plan waiting behind music the buildings are still to hear starts on
-    // its own second: that plan ends now.
-    // Its music is on the server, ahead of the next one's, and is heard to
-    // its end; it is no longer taken back should the server go.
+    // its own second: that plan ends now. Its music is on the server, ahead
+    // of the next one's, and is heard to its end; it is no longer taken back
+    // should the server go.
     if (tmrHeardEnd->isActive() && NextWaitingRow() >= 0) {
         tmrHeardEnd->stop();
         const int row = PlayingRow();
@@ -204,8 +204,13 @@ void TPlayback::MusicRanOut()
     }
     if (!FinishOnMusicEnd || WaitUntilHeard())
         return;
+    EndAndGoOn(row);
+}
+
+void TPlayback::EndAndGoOn(int ARow)
+{
     try {
-        EndPlan(row, cStatusDone);
+        EndPlan(ARow, cStatusDone);
         tmrCheckPlayingTimer();
     } catch (const EAppError &e) {
         Report(e.Message());
@@ -217,13 +222,13 @@ bool TPlayback::WaitUntilHeard()
     if (!FPlayer.StartedOnNetwork() || FPlayer.FellBackToLocal() || FStartedMs <= 0 ||
         NextWaitingRow() >= 0)
         return false;
-    const qint64 heardEndIn =
-        FStartedMs + FPausedMs + FPlayer.Length() - FSchedule->Clock().EpochMs();
-    if (heardEndIn <= 0)
+    const qint64 heardEndMs = FStartedMs + FPausedMs + FPlayer.Length();
+    const qint64 nowMs = FSchedule->Clock().EpochMs();
+    if (heardEndMs <= nowMs)
         return false;
     FHeardEndSeq = FPlayingSeq;
-    FHeardEndMs = FSchedule->Clock().EpochMs() + heardEndIn;
-    tmrHeardEnd->start(int(heardEndIn));
+    FHeardEndMs = heardEndMs;
+    tmrHeardEnd->start(int(heardEndMs - nowMs));
     // Nothing is left here to pause or play again; it can still be stopped.
     SetButtons(false, false, true);
     emit WaitingUntilHeard();
@@ -239,14 +244,8 @@ bool TPlayback::HeardWholeBy(qint64 AMs) const
 void TPlayback::HeardEnded()
 {
     const int row = PlayingRow();
-    if (row < 0 || FPlayingSeq != FHeardEndSeq)
-        return;
-    try {
-        EndPlan(row, cStatusDone);
-        tmrCheckPlayingTimer();
-    } catch (const EAppError &e) {
-        Report(e.Message());
-    }
+    if (row >= 0 && FPlayingSeq == FHeardEndSeq)
+        EndAndGoOn(row);
 }
 
 bool TPlayback::StartHead()

@@ -174,6 +174,8 @@ private:
     void EndPlan(int ARow, const QString &AStatus, qint64 AHeardToMs = 0);
     // Writes the log entries and statuses of the plans ended, in order.
     void RecordEnded();
+    // Ends the playing plan at ARow as played and starts the one behind it.
+    void EndAndGoOn(int ARow);
     // The music of the playing plan has run out.
     void MusicRanOut();
     // The row added after AHeadSeq's that waits to be played, -1 for none.

@@ -22,9 +22,9 @@ constexpr int cYieldEveryMs = 10;
 
 const QString cKindHoliday = QStringLiteral("节假日");
 
-// The second of the day of a "HH:mm:ss" text, -1 for any other text.
 constexpr int cSecondsPerDay = 24 * 3600;
 
+// The second of the day of a "HH:mm:ss" text, -1 for any other text.
 int SecondOfDay(const QString &AText)
 {
     if (AText.size() != 8 || AText[2] != u':' || AText[5] != u':')

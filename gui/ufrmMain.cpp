@@ -399,20 +399,19 @@ void TfrmMain::paintEvent(QPaintEvent *AEvent)
 void TfrmMain::FirstPaintDone()
 {
     FFirstPaint = true;
-    if (FDataOpened)
-        RunUnattended([this] { ShowData(); });
+    RunUnattended([this] { ShowData(); });
 }
 
 void TfrmMain::DataOpened()
 {
     FDataOpened = true;
-    if (FFirstPaint)
-        RunUnattended([this] { ShowData(); });
+    RunUnattended([this] { ShowData(); });
 }
 
 void TfrmMain::ShowData()
 {
-    if (FDataShown)
+    // Once, when the database is open and the window has been painted.
+    if (FDataShown || !FDataOpened || !FFirstPaint)
         return;
     FDataShown = true;
     // Each read on its own: a database that cannot be read leaves its grids
