@@ -18,6 +18,9 @@ constexpr int cNotAnsweringBoxMs = 60000;
 
 int main(int argc, char *argv[])
 {
+    // Before any thread: local time without a look at the zone file each
+    // time.
+    FollowZoneFile();
     TApplication app(argc, argv);
     // The desktop finds the menu entry, and so the icon, of the windows by
     // the entry's name.

@@ -113,6 +113,7 @@ int RunFloor(int argc, char *argv[], bool AText)
 // against a second instance (the children run one after another).
 int RunProgram(int argc, char *argv[], const QString &AFolder)
 {
+    FollowZoneFile();
     TApplication app(argc, argv);
     const TSystemClock clock;
     const TAppContext context{clock, AFolder, AppExeName()};

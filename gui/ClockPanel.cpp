@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <QtMath>
 
 namespace {
@@ -48,13 +49,38 @@ void TClockPanel::setText(const QString &AText)
         FLines.removeLast();
     FText = AText;
     if (moved) {
-        FLineRects = LineRects();
+        PlaceLines();
         update();
         return;
     }
-    // Lines that keep their text (the date, all day) are not painted again.
-    for (const int i : changed)
-        update(FLineRects[i]);
+    // Only time lines changed here. Of those, the characters that changed
+    // or moved are painted again, and the lines around them (the date, all
+    // day) are not.
+    QRegion dirty;
+    for (const int i : changed) {
+        const QList<TCell> cells = DigitCells(lines[i], FLineRects[i].top());
+        const QList<TCell> &before = FCells[i];
+        for (qsizetype k = 0; k < qMax(cells.size(), before.size()); ++k) {
+            if (k < cells.size() && k < before.size() && cells[k] == before[k])
+                continue;
+            if (k < cells.size())
+                dirty += cells[k].Rect;
+            if (k < before.size())
+                dirty += before[k].Rect;
+        }
+        FCells[i] = cells;
+    }
+    // At once: an update would cost the event loop a round of its own.
+    repaint(dirty);
+}
+
+void TClockPanel::PlaceLines()
+{
+    FLineRects = LineRects();
+    FCells.clear();
+    for (int i = 0; i < FLines.size(); ++i)
+        FCells << (IsDigitLine(FLines[i].text()) ? DigitCells(FLines[i].text(), FLineRects[i].top())
+                                                 : QList<TCell>());
 }
 
 QList<QRect> TClockPanel::LineRects() const
@@ -82,19 +108,19 @@ QList<QRect> TClockPanel::LineRects() const
 
 void TClockPanel::resizeEvent(QResizeEvent *AEvent)
 {
-    FLineRects = LineRects();
+    PlaceLines();
     QWidget::resizeEvent(AEvent);
 }
 
 void TClockPanel::changeEvent(QEvent *AEvent)
 {
+    if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::PaletteChange)
+        FGlyphs.clear();
     if (AEvent->type() == QEvent::FontChange) {
         for (QStaticText &line : FLines)
             line.prepare(QTransform(), font());
-        FLineRects = LineRects();
+        PlaceLines();
     }
-    if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::PaletteChange)
-        FGlyphs.clear();
     QWidget::changeEvent(AEvent);
 }
 
@@ -131,33 +157,49 @@ const TClockPanel::TGlyph &TClockPanel::Glyph(QChar AChar, qreal ARatio)
     return *FGlyphs.insert(AChar, TGlyph{QPixmap::fromImage(image), advance});
 }
 
-void TClockPanel::DrawDigitLine(QPainter &APainter, const QString &ALine, int ATop)
+QList<TClockPanel::TCell> TClockPanel::DigitCells(const QString &ALine, int ATop)
 {
     const qreal ratio = devicePixelRatioF();
+    // Each picture's size and advance (one look-up each; a new picture may
+    // move the others in the table), then the line centred.
+    QList<TCell> cells;
+    cells.reserve(ALine.size());
+    QVarLengthArray<qreal, 16> advances;
     qreal width = 0;
-    for (const QChar c : ALine)
-        width += Glyph(c, ratio).Advance;
-    qreal x = (this->width() - width) / 2;
     for (const QChar c : ALine) {
         const TGlyph &glyph = Glyph(c, ratio);
-        APainter.drawPixmap(QPoint(qRound(x) - cGlyphPad, ATop), glyph.Picture);
-        x += glyph.Advance;
+        const QSizeF size = glyph.Picture.deviceIndependentSize();
+        cells << TCell{c, QRect(0, ATop, qCeil(size.width()), qCeil(size.height()))};
+        advances.append(glyph.Advance);
+        width += glyph.Advance;
     }
+    qreal x = (this->width() - width) / 2;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        cells[i].Rect.moveLeft(qRound(x) - cGlyphPad);
+        x += advances[i];
+    }
+    return cells;
 }
 
 void TClockPanel::paintEvent(QPaintEvent *AEvent)
 {
     QPainter painter(this);
+    const QRegion &region = AEvent->region();
     painter.fillRect(AEvent->rect(), palette().window());
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
+    const qreal ratio = devicePixelRatioF();
     const QList<QRect> &rects = FLineRects;
     for (int i = 0; i < FLines.size() && i < rects.size(); ++i) {
-        if (!AEvent->rect().intersects(rects[i]))
+        if (!region.intersects(rects[i]))
             continue;
         if (IsDigitLine(FLines[i].text())) {
-            DrawDigitLine(painter, FLines[i].text(), rects[i].top());
+            // Every picture in the painted area: a changed character's area
+            // reaches into its neighbours'.
+            for (const TCell &cell : FCells.value(i))
+                if (region.intersects(cell.Rect))
+                    painter.drawPixmap(cell.Rect.topLeft(), Glyph(cell.Char, ratio).Picture);
         } else {
+            painter.setFont(font());
+            painter.setPen(palette().color(QPalette::WindowText));
             const QSizeF size = FLines[i].size();
             painter.drawStaticText(QPointF((width() - size.width()) / 2, rects[i].top()),
                                    FLines[i]);

@@ -18,9 +18,19 @@ public:
     virtual qint64 EpochMs() const { return Now().toMSecsSinceEpoch(); }
 };
 
-// The system's time, read to the whole second. Turning the system time into
-// local time asks the time-zone database each time (a file check), so the
-// local time is worked out once per second and kept for the rest of it.
+// Turning a time into local time makes the C library look at the zone file
+// (a path lookup in the kernel) on every conversion while TZ is not set.
+// FollowZoneFile names AFile in TZ instead (a TZ the user set is left as it
+// is), so the file is read once; call it before any thread starts. An empty
+// AFile stops following. ReadZoneFileIfChanged reads the followed file again
+// when it has been replaced or changed since (the zone was changed while the
+// program runs), and says whether it did; TSystemClock calls it once a
+// minute.
+void FollowZoneFile(const QByteArray &AFile = QByteArrayLiteral("/etc/localtime"));
+bool ReadZoneFileIfChanged();
+
+// The system's time, read to the whole second. The local time is worked
+// out once per second and kept for the rest of it.
 class TSystemClock : public TClock
 {
 public:

@@ -20,7 +20,7 @@ if [ "${1:-}" != run ]; then
     desktop-file-utils
     dpkg-dev file lintian appstream
     xvfb xauth xdotool imagemagick
-    lame
+    lame tzdata
     snapserver snapclient
   )
 fi

@@ -121,8 +121,12 @@ private slots:
         panel.setFont(ClockFont(21));
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString times[] = {QStringLiteral("08:08:09"), QStringLiteral("11:11:11"),
-                                 QStringLiteral("23:59:59")};
+        // One character, several, all of them, and digits of other widths
+        // that move the rest of the line.
+        const QString times[] = {
+            QStringLiteral("08:08:09"), QStringLiteral("08:08:10"), QStringLiteral("08:09:00"),
+            QStringLiteral("09:59:59"), QStringLiteral("10:00:00"), QStringLiteral("11:11:11"),
+            QStringLiteral("11:11:12"), QStringLiteral("23:59:59"), QStringLiteral("00:00:00")};
         for (const QString &time : times) {
             panel.setText(QStringLiteral("2017年05月01日\n") + time);
             QCoreApplication::sendPostedEvents();

@@ -4,7 +4,13 @@
 #include "tests/EngineFixture.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <ctime>
 
 class TestSchedule : public QObject
 {
@@ -31,6 +37,78 @@ private slots:
             // Wait for the next second.
             QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > after, 2000);
         }
+    }
+
+    // The zone file is named in TZ, so that it is read once, not looked at on
+    // every conversion; a zone changed while the program runs (the file
+    // replaced, or written over in place) is still taken up.
+    void zoneChangedWhileRunning()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        const auto restore = qScopeGuard([&] {
+            FollowZoneFile(QByteArray());
+            if (hadTz)
+                qputenv("TZ", oldTz);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        qunsetenv("TZ");
+        QTemporaryDir dir;
+        const QString zone = dir.filePath(QStringLiteral("localtime"));
+        const auto offsetOf = [](const char *AZone) {
+            return QTimeZone(AZone).offsetFromUtc(QDateTime::currentDateTimeUtc());
+        };
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Shanghai"), zone));
+        FollowZoneFile(zone.toLocal8Bit());
+        QVERIFY(qgetenv("TZ").endsWith(zone.toLocal8Bit()));
+        TSystemClock clock;
+        QCOMPARE(clock.Now().offsetFromUtc(), 8 * 3600);
+        QVERIFY(!ReadZoneFileIfChanged());
+
+        // Replaced, as the system's tools do: a new file in its place.
+        const QString next = zone + QStringLiteral(".new");
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"), next));
+        QVERIFY(::rename(QFile::encodeName(next).constData(),
+                         QFile::encodeName(zone).constData()) == 0);
+        QVERIFY(ReadZoneFileIfChanged());
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
+                 offsetOf("Europe/Berlin"));
+        QVERIFY(!ReadZoneFileIfChanged());
+
+        // Written over in place, and read again a second time: the same
+        // file under its other spelling in TZ.
+        QFile file(zone);
+        QFile tokyo(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"));
+        QVERIFY(tokyo.open(QIODevice::ReadOnly));
+        const QByteArray tokyoData = tokyo.readAll();
+        // The C library compares the time of change to the second.
+        QTest::qWait(1100);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(tokyoData), tokyoData.size());
+        file.close();
+        QVERIFY(ReadZoneFileIfChanged());
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
+                 9 * 3600);
+
+        // Gone: the C library's own answer for a missing file (UTC), and
+        // back again when it returns.
+        QVERIFY(QFile::remove(zone));
+        QVERIFY(ReadZoneFileIfChanged());
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
+                 0);
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Shanghai"), zone));
+        QVERIFY(ReadZoneFileIfChanged());
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
+                 8 * 3600);
+
+        // A TZ the user set is theirs.
+        FollowZoneFile(QByteArray());
+        qputenv("TZ", "Asia/Tokyo");
+        FollowZoneFile(zone.toLocal8Bit());
+        QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Tokyo"));
+        QVERIFY(!ReadZoneFileIfChanged());
     }
 
     void holidays_data()
