@@ -1,6 +1,10 @@
 #include "core/SqliteDatabase.h"
 
+#include "core/CipherKey.h"
 #include "platform/Exceptions.h"
+
+#include <QScopeGuard>
+#include <openssl/crypto.h>
 
 #include <cstring>
 #include <sqlcipher/sqlite3.h>
@@ -85,6 +89,29 @@ QString TSqlTable::FieldAsString(const QString &AName) const
 
 TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKey, int ABusyMs)
 {
+    // The key derived here from the file's salt, unless the file says it
+    // is not its key after all (made with other settings, or replaced since
+    // the salt was read): then the passphrase, for the engine to derive.
+    QByteArray raw = RawCipherKey(AKey, AFileName);
+    const auto wipe = qScopeGuard([&raw] { OPENSSL_cleanse(raw.data(), size_t(raw.size())); });
+    Open(AFileName, raw.isEmpty() ? AKey : raw);
+    if (!raw.isEmpty()) {
+        // The first read checks the key. No wait for a lock here: a file
+        // locked by another program cannot say, and the key is kept.
+        const int rc =
+            sqlite3_exec(FDB, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        FKeyDerivedHere = (rc & 0xFF) != SQLITE_NOTADB;
+        if (!FKeyDerivedHere) {
+            sqlite3_close(FDB);
+            FDB = nullptr;
+            Open(AFileName, AKey);
+        }
+    }
+    SetBusyTimeout(ABusyMs);
+}
+
+void TSqliteDatabase::Open(const QString &AFileName, const QByteArray &AKey)
+{
     const int rc =
         sqlite3_open_v2(AFileName.toUtf8().constData(), &FDB, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
@@ -98,7 +125,6 @@ TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKe
         FDB = nullptr;
         throw ESqliteException(cMsgCannotEncrypt);
     }
-    SetBusyTimeout(ABusyMs);
 }
 
 TSqliteDatabase::~TSqliteDatabase()

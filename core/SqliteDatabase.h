@@ -90,13 +90,18 @@ public:
 
     // The description of a result code as the engine's header gives it.
     static QString ErrorCodeText(int ACode);
+    // Whether the file was opened with the key derived here, not by the
+    // engine.
+    bool KeyDerivedHere() const { return FKeyDerivedHere; }
 
 private:
+    void Open(const QString &AFileName, const QByteArray &AKey);
     [[noreturn]] void RaiseError(const QString &AMessage, const QString &ASQL);
     // The kept statement for the text, reset and bound to the values.
     sqlite3_stmt *Prepare(const TSql &ASQL, const QString &ACompileError);
 
     sqlite3 *FDB = nullptr;
     int FBusyMs = -1;
+    bool FKeyDerivedHere = false;
     QHash<QString, sqlite3_stmt *> FStatements;
 };

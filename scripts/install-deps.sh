@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n
-  libsqlcipher-dev
+  libsqlcipher-dev libssl-dev
   libsdl2-mixer-dev libmpg123-dev
   fonts-noto-cjk
 )

@@ -1,5 +1,6 @@
 // The database connection and the owners of the three tables, over a real
 // encrypted file in a temporary program folder.
+#include "core/CipherKey.h"
 #include "core/DataStore.h"
 #include "engine/Journal.h"
 #include "engine/WriteQueue.h"
@@ -8,12 +9,14 @@
 #include "tools/DatabaseBuilder.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <functional>
+#include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 #include <thread>
 
@@ -755,6 +758,110 @@ private slots:
         TSinkStore store(folder);
         QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
         QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), 1);
+    }
+
+    // The key derived here must be the one the engine derives: the published
+    // test vectors, and the crypto library's own function for a password
+    // longer than a hash block and for the engine's own case.
+    void keyDerivation_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("expected"); // hex; empty: as the library says
+        QTest::newRow("one round") << QByteArray("password") << QByteArray("salt") << 1 << 20
+                                   << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
+        QTest::newRow("two rounds") << QByteArray("password") << QByteArray("salt") << 2 << 20
+                                    << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
+        QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096 << 20
+                                     << QByteArray("4b007901b765489abead49d926f721d065a429c1");
+        QTest::newRow("two blocks, cut")
+            << QByteArray("passwordPASSWORDpassword")
+            << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096 << 25
+            << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+        QTest::newRow("zero bytes inside")
+            << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096 << 16
+            << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
+        QTest::newRow("longer than a block")
+            << QByteArray(100, 'k') << QByteArray(16, '\x3a') << 7 << 40 << QByteArray();
+        QTest::newRow("the engine's case")
+            << QStringLiteral("定时播放 key").toUtf8()
+            << QByteArray::fromHex("00ff10ee20dd30cc40bb50aa60997088") << 64000 << 32
+            << QByteArray();
+    }
+    void keyDerivation()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, salt);
+        QFETCH(int, rounds);
+        QFETCH(int, length);
+        QFETCH(QByteArray, expected);
+        if (expected.isEmpty()) {
+            QByteArray library(length, '\0');
+            QVERIFY(PKCS5_PBKDF2_HMAC_SHA1(
+                password.constData(), int(password.size()),
+                reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), rounds,
+                length, reinterpret_cast<unsigned char *>(library.data())));
+            expected = library.toHex();
+        }
+        QCOMPARE(Pbkdf2HmacSha1(password, salt, rounds, length).toHex(), expected);
+    }
+
+    // A file is opened with the key derived here when that is the file's
+    // key. A wrong key is given to the engine as the passphrase, which then
+    // fails as before, at the first statement. A lock held by another
+    // program does not hold up the opening.
+    void keyDerivedOnOpen_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<bool>("derivedHere");
+        QTest::newRow("the file's key") << "default" << true;
+        QTest::newRow("a wrong key") << "wrong" << false;
+        QTest::newRow("locked by another program") << "locked" << true;
+    }
+    void keyDerivedOnOpen()
+    {
+        QFETCH(QString, made);
+        QFETCH(bool, derivedHere);
+        TProgramFolder folder(false);
+        const QByteArray path = folder.DbFile().toUtf8();
+        const QByteArray key = QStringLiteral("钥匙 key").toUtf8();
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr),
+                 SQLITE_OK);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        QCOMPARE(sqlite3_exec(db, "create table t(x); insert into t values('一行')", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        if (made == "locked")
+            QCOMPARE(sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        else
+            sqlite3_close(db);
+
+        QElapsedTimer opening;
+        opening.start();
+        TSqliteDatabase opened(folder.DbFile(), made == "wrong" ? QByteArray("wrong") : key);
+        QCOMPARE(opened.KeyDerivedHere(), derivedHere);
+        if (made == "wrong") {
+            try {
+                opened.GetTable(TSql().Add("select x from t"));
+                QFAIL("a wrong key read the file");
+            } catch (const ESqliteException &e) {
+                QCOMPARE(e.Code(), SQLITE_NOTADB);
+            }
+            return;
+        }
+        if (made == "locked") {
+            QVERIFY2(opening.elapsed() < cBusyTimeoutMs,
+                     qPrintable(QString::number(opening.elapsed())));
+            sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        const auto rows = opened.GetTable(TSql().Add("select x from t"));
+        QCOMPARE(rows->RowCount(), 1);
+        QCOMPARE(rows->FieldAsString(0), QStringLiteral("一行"));
     }
 
     void openFailures_data()

@@ -1,0 +1,116 @@
+#include "core/CipherKey.h"
+
+// The low-level hash functions are deprecated in favour of the generic
+// interface, whose cost per call is what is saved here.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// What the engine uses for a passphrase unless told otherwise.
+constexpr int cEngineRounds = 64000;
+constexpr int cEngineKeyBytes = 32;
+constexpr int cSaltBytes = 16;
+constexpr int cShaBlock = 64;
+
+// One block of PBKDF2's output. The keyed inner and outer hashes are begun
+// once; each round then continues copies of them.
+void Pbkdf2Block(const SHA_CTX &AInner, const SHA_CTX &AOuter, const QByteArray &ASalt, int ARounds,
+                 quint32 AIndex, unsigned char AOut[SHA_DIGEST_LENGTH])
+{
+    unsigned char u[SHA_DIGEST_LENGTH];
+    const unsigned char index[4] = {
+        static_cast<unsigned char>(AIndex >> 24), static_cast<unsigned char>(AIndex >> 16),
+        static_cast<unsigned char>(AIndex >> 8), static_cast<unsigned char>(AIndex)};
+    SHA_CTX hash = AInner;
+    SHA1_Update(&hash, ASalt.constData(), size_t(ASalt.size()));
+    SHA1_Update(&hash, index, sizeof index);
+    SHA1_Final(u, &hash);
+    hash = AOuter;
+    SHA1_Update(&hash, u, sizeof u);
+    SHA1_Final(u, &hash);
+    std::memcpy(AOut, u, sizeof u);
+    for (int round = 1; round < ARounds; ++round) {
+        hash = AInner;
+        SHA1_Update(&hash, u, sizeof u);
+        SHA1_Final(u, &hash);
+        hash = AOuter;
+        SHA1_Update(&hash, u, sizeof u);
+        SHA1_Final(u, &hash);
+        for (int i = 0; i < SHA_DIGEST_LENGTH; ++i)
+            AOut[i] ^= u[i];
+    }
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(&hash, sizeof hash);
+}
+
+} // namespace
+
+QByteArray Pbkdf2HmacSha1(const QByteArray &APassword, const QByteArray &ASalt, int ARounds,
+                          int ALength)
+{
+    if (ARounds < 1 || ALength < 1)
+        return QByteArray();
+    // HMAC's key: the password, or its hash when longer than a block.
+    std::array<unsigned char, cShaBlock> key{};
+    if (APassword.size() > cShaBlock)
+        SHA1(reinterpret_cast<const unsigned char *>(APassword.constData()),
+             size_t(APassword.size()), key.data());
+    else
+        std::memcpy(key.data(), APassword.constData(), size_t(APassword.size()));
+    std::array<unsigned char, cShaBlock> pad;
+    SHA_CTX inner, outer;
+    for (int i = 0; i < cShaBlock; ++i)
+        pad[size_t(i)] = key[size_t(i)] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad.data(), pad.size());
+    for (int i = 0; i < cShaBlock; ++i)
+        pad[size_t(i)] = key[size_t(i)] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad.data(), pad.size());
+    QByteArray out;
+    unsigned char block[SHA_DIGEST_LENGTH];
+    for (quint32 index = 1; out.size() < ALength; ++index) {
+        Pbkdf2Block(inner, outer, ASalt, ARounds, index, block);
+        out.append(reinterpret_cast<const char *>(block),
+                   qMin<qsizetype>(sizeof block, ALength - out.size()));
+    }
+    OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(pad.data(), pad.size());
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(block, sizeof block);
+    return out;
+}
+
+QByteArray RawCipherKey(const QByteArray &APassphrase, const QString &AFileName)
+{
+    if (APassphrase.isEmpty() || APassphrase.startsWith("x'") || APassphrase.startsWith("X'"))
+        return QByteArray();
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray salt = file.read(cSaltBytes);
+    if (salt.size() < cSaltBytes)
+        return QByteArray();
+    QByteArray key = Pbkdf2HmacSha1(APassphrase, salt, cEngineRounds, cEngineKeyBytes);
+    const auto wipe = qScopeGuard([&key] { OPENSSL_cleanse(key.data(), size_t(key.size())); });
+    // Written in place, so that no copy of the key is left behind unwiped.
+    static const char digits[] = "0123456789abcdef";
+    QByteArray raw(2 * key.size() + 3, Qt::Uninitialized);
+    raw[0] = 'x';
+    raw[1] = '\'';
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        raw[2 + 2 * i] = digits[(uchar(key[i]) >> 4) & 0xF];
+        raw[3 + 2 * i] = digits[uchar(key[i]) & 0xF];
+    }
+    raw[raw.size() - 1] = '\'';
+    return raw;
+}
