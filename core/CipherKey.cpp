@@ -6,7 +6,6 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
-#include <QFile>
 #include <QScopeGuard>
 
 #include <array>
@@ -75,12 +74,14 @@ QByteArray Pbkdf2HmacSha1(const QByteArray &APassword, const QByteArray &ASalt, 
         pad[size_t(i)] = key[size_t(i)] ^ 0x5c;
     SHA1_Init(&outer);
     SHA1_Update(&outer, pad.data(), pad.size());
-    QByteArray out;
+    // Made at its full length first: growing it would leave a copy of the
+    // first block behind, unwiped.
+    QByteArray out(ALength, '\0');
     unsigned char block[SHA_DIGEST_LENGTH];
-    for (quint32 index = 1; out.size() < ALength; ++index) {
-        Pbkdf2Block(inner, outer, ASalt, ARounds, index, block);
-        out.append(reinterpret_cast<const char *>(block),
-                   qMin<qsizetype>(sizeof block, ALength - out.size()));
+    for (qsizetype done = 0, index = 1; done < ALength; done += SHA_DIGEST_LENGTH, ++index) {
+        Pbkdf2Block(inner, outer, ASalt, ARounds, quint32(index), block);
+        std::memcpy(out.data() + done, block,
+                    size_t(qMin<qsizetype>(sizeof block, ALength - done)));
     }
     OPENSSL_cleanse(key.data(), key.size());
     OPENSSL_cleanse(pad.data(), pad.size());
@@ -90,16 +91,12 @@ QByteArray Pbkdf2HmacSha1(const QByteArray &APassword, const QByteArray &ASalt, 
     return out;
 }
 
-QByteArray RawCipherKey(const QByteArray &APassphrase, const QString &AFileName)
+QByteArray RawCipherKey(const QByteArray &APassphrase, const QByteArray &AFileStart)
 {
-    if (APassphrase.isEmpty() || APassphrase.startsWith("x'") || APassphrase.startsWith("X'"))
+    if (APassphrase.isEmpty() || APassphrase.startsWith("x'") || APassphrase.startsWith("X'") ||
+        AFileStart.size() < cSaltBytes)
         return QByteArray();
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray salt = file.read(cSaltBytes);
-    if (salt.size() < cSaltBytes)
-        return QByteArray();
+    const QByteArray salt = AFileStart.left(cSaltBytes);
     QByteArray key = Pbkdf2HmacSha1(APassphrase, salt, cEngineRounds, cEngineKeyBytes);
     const auto wipe = qScopeGuard([&key] { OPENSSL_cleanse(key.data(), size_t(key.size())); });
     // Written in place, so that no copy of the key is left behind unwiped.

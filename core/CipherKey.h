@@ -13,6 +13,6 @@ QByteArray Pbkdf2HmacSha1(const QByteArray &APassword, const QByteArray &ASalt, 
 // (x'<64 hex digits>'). Derived here with the hash's own interface it takes
 // well under half the time the engine's way through the crypto library's
 // generic one takes, and opening is mostly that. Empty when there is
-// nothing to derive: no passphrase, a raw key given already, or a file that
-// cannot be read or has no salt yet (a new one).
-QByteArray RawCipherKey(const QByteArray &APassphrase, const QString &AFileName);
+// nothing to derive: no passphrase, a raw key given already, or no salt (a
+// new file, shorter than one).
+QByteArray RawCipherKey(const QByteArray &APassphrase, const QByteArray &AFileStart);

@@ -71,7 +71,8 @@ void TDatabase::OpenAhead(std::function<void()> AReady, QList<TSql> AWarm)
         std::unique_ptr<TSqliteDatabase> db;
         try {
             db = std::make_unique<TSqliteDatabase>(file, key, cBusyTimeoutMs);
-            // The key is derived at the first read.
+            // The key is derived as the file is opened; this reads the
+            // schema in.
             db->GetTable(TSql().Add("select count(*) from sqlite_master"));
         } catch (...) {
             db.reset();

@@ -89,12 +89,15 @@ QString TSqlTable::FieldAsString(const QString &AName) const
 
 TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKey, int ABusyMs)
 {
+    OpenFile(AFileName);
     // The key derived here from the file's salt, unless the file says it
-    // is not its key after all (made with other settings, or replaced since
-    // the salt was read): then the passphrase, for the engine to derive.
-    QByteArray raw = RawCipherKey(AKey, AFileName);
+    // is not its key after all (replaced since the salt was read, say):
+    // then the passphrase, for the engine to derive. The salt is read
+    // through the engine's own handle: closing a handle of our own on the
+    // file would drop every lock this program holds on it.
+    QByteArray raw = RawCipherKey(AKey, FileStart(16));
     const auto wipe = qScopeGuard([&raw] { OPENSSL_cleanse(raw.data(), size_t(raw.size())); });
-    Open(AFileName, raw.isEmpty() ? AKey : raw);
+    Key(raw.isEmpty() ? AKey : raw);
     if (!raw.isEmpty()) {
         // The first read checks the key. No wait for a lock here: a file
         // locked by another program cannot say, and the key is kept.
@@ -104,13 +107,14 @@ TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKe
         if (!FKeyDerivedHere) {
             sqlite3_close(FDB);
             FDB = nullptr;
-            Open(AFileName, AKey);
+            OpenFile(AFileName);
+            Key(AKey);
         }
     }
     SetBusyTimeout(ABusyMs);
 }
 
-void TSqliteDatabase::Open(const QString &AFileName, const QByteArray &AKey)
+void TSqliteDatabase::OpenFile(const QString &AFileName)
 {
     const int rc =
         sqlite3_open_v2(AFileName.toUtf8().constData(), &FDB, SQLITE_OPEN_READWRITE, nullptr);
@@ -120,11 +124,28 @@ void TSqliteDatabase::Open(const QString &AFileName, const QByteArray &AKey)
         FDB = nullptr;
         throw ESqliteException(cMsgOpenFailed.arg(AFileName, reason), rc);
     }
+}
+
+void TSqliteDatabase::Key(const QByteArray &AKey)
+{
     if (sqlite3_key(FDB, AKey.constData(), int(AKey.size())) != SQLITE_OK) {
         sqlite3_close(FDB);
         FDB = nullptr;
         throw ESqliteException(cMsgCannotEncrypt);
     }
+}
+
+QByteArray TSqliteDatabase::FileStart(int ABytes) const
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(FDB, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return QByteArray();
+    QByteArray bytes(ABytes, '\0');
+    // A shorter file (a new one) reads short: no salt yet.
+    if (file->pMethods->xRead(file, bytes.data(), ABytes, 0) != SQLITE_OK)
+        return QByteArray();
+    return bytes;
 }
 
 TSqliteDatabase::~TSqliteDatabase()

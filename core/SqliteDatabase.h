@@ -74,8 +74,9 @@ inline constexpr int cBusyTimeoutMs = 100;
 class TSqliteDatabase
 {
 public:
-    // Raises ESqliteException when the file cannot be opened or keyed. A lock
-    // held by another program is waited for up to ABusyMs.
+    // Raises ESqliteException when the file cannot be opened or keyed. The
+    // key is checked with one read that does not wait for a lock; a lock
+    // held by another program is waited for up to ABusyMs by the statements.
     TSqliteDatabase(const QString &AFileName, const QByteArray &AKey, int ABusyMs = cBusyTimeoutMs);
     ~TSqliteDatabase();
     TSqliteDatabase(const TSqliteDatabase &) = delete;
@@ -95,7 +96,11 @@ public:
     bool KeyDerivedHere() const { return FKeyDerivedHere; }
 
 private:
-    void Open(const QString &AFileName, const QByteArray &AKey);
+    void OpenFile(const QString &AFileName);
+    void Key(const QByteArray &AKey);
+    // The first bytes of the file as they are on the disk; empty when it is
+    // shorter.
+    QByteArray FileStart(int ABytes) const;
     [[noreturn]] void RaiseError(const QString &AMessage, const QString &ASQL);
     // The kept statement for the text, reset and bound to the values.
     sqlite3_stmt *Prepare(const TSql &ASQL, const QString &ACompileError);

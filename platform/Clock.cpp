@@ -12,11 +12,10 @@ QMutex gZoneLock;
 // The followed zone file, empty when none is, and what it was when read.
 QByteArray gZoneFile;
 QByteArray gZoneIdentity;
-// Which of the file's two spellings TZ holds.
-bool gZoneSpelledAgain = false;
 
 // What the C library itself compares to decide whether to read the file
-// again: the device, the inode (a new link) and the time of change.
+// again: the device, the inode (a new link) and the time of change, to the
+// second. Empty when the file is not there.
 QByteArray ZoneIdentity(const QByteArray &AFile)
 {
     struct stat status;
@@ -24,20 +23,12 @@ QByteArray ZoneIdentity(const QByteArray &AFile)
         return QByteArray();
     return QByteArray::number(quint64(status.st_dev)) + ':' +
            QByteArray::number(quint64(status.st_ino)) + ':' +
-           QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
-           QByteArray::number(qint64(status.st_mtim.tv_nsec));
+           QByteArray::number(qint64(status.st_mtime));
 }
 
-void NameZoneFile(bool ASpelledAgain)
+void NameZoneFile(const QByteArray &ASpelling)
 {
-    // The library reads the file again only when TZ changes; the second
-    // spelling names the same file.
-    const QFileInfo file(QString::fromLocal8Bit(gZoneFile));
-    const QByteArray spelling =
-        ASpelledAgain ? (file.path() + QStringLiteral("/./") + file.fileName()).toLocal8Bit()
-                      : gZoneFile;
-    qputenv("TZ", ':' + spelling);
-    gZoneSpelledAgain = ASpelledAgain;
+    qputenv("TZ", ':' + ASpelling);
     tzset();
 }
 
@@ -54,7 +45,7 @@ void FollowZoneFile(const QByteArray &AFile)
         return;
     gZoneFile = AFile;
     gZoneIdentity = ZoneIdentity(AFile);
-    NameZoneFile(false);
+    NameZoneFile(AFile);
 }
 
 bool ReadZoneFileIfChanged()
@@ -63,10 +54,17 @@ bool ReadZoneFileIfChanged()
     if (gZoneFile.isEmpty())
         return false;
     const QByteArray identity = ZoneIdentity(gZoneFile);
-    if (identity == gZoneIdentity)
+    // A file that is gone (a zone being changed unlinks it before it links
+    // the new one) leaves the zone in use as it is.
+    if (identity.isEmpty() || identity == gZoneIdentity)
         return false;
     gZoneIdentity = identity;
-    NameZoneFile(!gZoneSpelledAgain);
+    // The library reads the file again only when TZ changes: it is read
+    // under a second spelling of its name, then named as before (the same
+    // file as just read, which is kept), so that TZ always reads the same.
+    const QFileInfo file(QString::fromLocal8Bit(gZoneFile));
+    NameZoneFile((file.path() + QStringLiteral("/./") + file.fileName()).toLocal8Bit());
+    NameZoneFile(gZoneFile);
     return true;
 }
 

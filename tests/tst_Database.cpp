@@ -809,59 +809,81 @@ private slots:
     }
 
     // A file is opened with the key derived here when that is the file's
-    // key. A wrong key is given to the engine as the passphrase, which then
-    // fails as before, at the first statement. A lock held by another
-    // program does not hold up the opening.
+    // key. Otherwise the engine is given the passphrase, and what it did
+    // before is done: a wrong key or a plain database fails at the first
+    // statement, an empty file is a new database. A lock held by this
+    // program is still held for other programs once the file is open (a
+    // handle of its own on the file, closed, would drop it), and does not
+    // hold the opening up.
     void keyDerivedOnOpen_data()
     {
         QTest::addColumn<QString>("made");
         QTest::addColumn<bool>("derivedHere");
-        QTest::newRow("the file's key") << "default" << true;
-        QTest::newRow("a wrong key") << "wrong" << false;
-        QTest::newRow("locked by another program") << "locked" << true;
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("the file's key") << "default" << true << true;
+        QTest::newRow("a wrong key") << "wrong" << false << false;
+        QTest::newRow("an empty file") << "empty" << false << true;
+        QTest::newRow("a plain database") << "plain" << false << false;
+        QTest::newRow("locked by this program") << "locked" << true << true;
     }
     void keyDerivedOnOpen()
     {
         QFETCH(QString, made);
         QFETCH(bool, derivedHere);
+        QFETCH(bool, readable);
         TProgramFolder folder(false);
         const QByteArray path = folder.DbFile().toUtf8();
         const QByteArray key = QStringLiteral("钥匙 key").toUtf8();
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr),
-                 SQLITE_OK);
-        sqlite3_key(db, key.constData(), int(key.size()));
-        QCOMPARE(sqlite3_exec(db, "create table t(x); insert into t values('一行')", nullptr,
-                              nullptr, nullptr),
-                 SQLITE_OK);
-        if (made == "locked")
-            QCOMPARE(sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
-        else
-            sqlite3_close(db);
+        if (made == "empty") {
+            QFile empty(folder.DbFile());
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else {
+            QCOMPARE(sqlite3_open_v2(path.constData(), &db,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                     SQLITE_OK);
+            if (made != "plain")
+                sqlite3_key(db, key.constData(), int(key.size()));
+            QCOMPARE(sqlite3_exec(db, "create table t(x); insert into t values('一行')", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            if (made == "locked")
+                QCOMPARE(sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+            else
+                sqlite3_close(db);
+        }
 
         QElapsedTimer opening;
         opening.start();
         TSqliteDatabase opened(folder.DbFile(), made == "wrong" ? QByteArray("wrong") : key);
         QCOMPARE(opened.KeyDerivedHere(), derivedHere);
-        if (made == "wrong") {
-            try {
-                opened.GetTable(TSql().Add("select x from t"));
-                QFAIL("a wrong key read the file");
-            } catch (const ESqliteException &e) {
-                QCOMPARE(e.Code(), SQLITE_NOTADB);
-            }
-            return;
-        }
         if (made == "locked") {
             QVERIFY2(opening.elapsed() < cBusyTimeoutMs,
                      qPrintable(QString::number(opening.elapsed())));
+            QProcess other;
+            other.setProcessChannelMode(QProcess::MergedChannels);
+            other.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), folder.DbFile()});
+            QVERIFY(other.waitForStarted());
+            other.write("PRAGMA key='" + key + "';\nselect count(*) from t;\n");
+            other.closeWriteChannel();
+            QVERIFY(other.waitForFinished(10000));
+            const QByteArray said = other.readAll();
+            QVERIFY2(said.contains("database is locked"), said.constData());
             sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         }
-        const auto rows = opened.GetTable(TSql().Add("select x from t"));
-        QCOMPARE(rows->RowCount(), 1);
-        QCOMPARE(rows->FieldAsString(0), QStringLiteral("一行"));
+        const TSql sql =
+            TSql().Add(made == "empty" ? "select count(*) from sqlite_master" : "select x from t");
+        try {
+            const auto rows = opened.GetTable(sql);
+            QVERIFY2(readable, "the file was read");
+            QCOMPARE(rows->RowCount(), 1);
+            QCOMPARE(rows->FieldAsString(0),
+                     made == "empty" ? QStringLiteral("0") : QStringLiteral("一行"));
+        } catch (const ESqliteException &e) {
+            QVERIFY2(!readable, qPrintable(e.Message()));
+            QCOMPARE(e.Code(), SQLITE_NOTADB);
+        }
     }
 
     void openFailures_data()

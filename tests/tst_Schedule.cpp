@@ -60,25 +60,28 @@ private slots:
         const auto offsetOf = [](const char *AZone) {
             return QTimeZone(AZone).offsetFromUtc(QDateTime::currentDateTimeUtc());
         };
+        const QByteArray named = ':' + zone.toLocal8Bit();
+        const auto localOffset = [] {
+            return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())
+                .offsetFromUtc();
+        };
         QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Shanghai"), zone));
         FollowZoneFile(zone.toLocal8Bit());
-        QVERIFY(qgetenv("TZ").endsWith(zone.toLocal8Bit()));
-        TSystemClock clock;
-        QCOMPARE(clock.Now().offsetFromUtc(), 8 * 3600);
+        QCOMPARE(qgetenv("TZ"), named);
+        QCOMPARE(TSystemClock().Now().offsetFromUtc(), 8 * 3600);
         QVERIFY(!ReadZoneFileIfChanged());
 
-        // Replaced, as the system's tools do: a new file in its place.
+        // Replaced, as the system's tools do: a new file in its place. A
+        // clock's first reading looks at the file.
         const QString next = zone + QStringLiteral(".new");
         QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"), next));
         QVERIFY(::rename(QFile::encodeName(next).constData(),
                          QFile::encodeName(zone).constData()) == 0);
-        QVERIFY(ReadZoneFileIfChanged());
-        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
-                 offsetOf("Europe/Berlin"));
+        QCOMPARE(TSystemClock().Now().offsetFromUtc(), offsetOf("Europe/Berlin"));
+        QCOMPARE(qgetenv("TZ"), named);
         QVERIFY(!ReadZoneFileIfChanged());
 
-        // Written over in place, and read again a second time: the same
-        // file under its other spelling in TZ.
+        // Written over in place.
         QFile file(zone);
         QFile tokyo(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"));
         QVERIFY(tokyo.open(QIODevice::ReadOnly));
@@ -89,19 +92,20 @@ private slots:
         QCOMPARE(file.write(tokyoData), tokyoData.size());
         file.close();
         QVERIFY(ReadZoneFileIfChanged());
-        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
-                 9 * 3600);
+        QCOMPARE(localOffset(), 9 * 3600);
+        QCOMPARE(qgetenv("TZ"), named);
 
-        // Gone: the C library's own answer for a missing file (UTC), and
-        // back again when it returns.
+        // Gone for a moment, as while the zone is being changed: the zone in
+        // use stays, and the new file is read when it is there.
         QVERIFY(QFile::remove(zone));
-        QVERIFY(ReadZoneFileIfChanged());
-        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
-                 0);
+        QVERIFY(!ReadZoneFileIfChanged());
+        QCOMPARE(localOffset(), 9 * 3600);
+        // (A new file may get the old one's inode: a later second tells.)
+        QTest::qWait(1100);
         QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Shanghai"), zone));
         QVERIFY(ReadZoneFileIfChanged());
-        QCOMPARE(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).offsetFromUtc(),
-                 8 * 3600);
+        QCOMPARE(localOffset(), 8 * 3600);
+        QCOMPARE(qgetenv("TZ"), named);
 
         // A TZ the user set is theirs.
         FollowZoneFile(QByteArray());
