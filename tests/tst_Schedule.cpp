@@ -55,6 +55,14 @@ private slots:
             tzset();
         });
         qunsetenv("TZ");
+        // Named as the system names it, the zone is still the system's to Qt.
+        const QByteArray systemZone = QTimeZone::systemTimeZoneId();
+        FollowZoneFile();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(QTimeZone::systemTimeZoneId(), systemZone);
+        FollowZoneFile(QByteArray());
+        qunsetenv("TZ");
+
         QTemporaryDir dir;
         const QString zone = dir.filePath(QStringLiteral("localtime"));
         const auto offsetOf = [](const char *AZone) {
