@@ -16,7 +16,6 @@ namespace {
 // What the engine uses for a passphrase unless told otherwise.
 constexpr int cEngineRounds = 64000;
 constexpr int cEngineKeyBytes = 32;
-constexpr int cSaltBytes = 16;
 constexpr int cShaBlock = 64;
 
 // One block of PBKDF2's output. The keyed inner and outer hashes are begun
@@ -94,9 +93,9 @@ QByteArray Pbkdf2HmacSha1(const QByteArray &APassword, const QByteArray &ASalt, 
 QByteArray RawCipherKey(const QByteArray &APassphrase, const QByteArray &AFileStart)
 {
     if (APassphrase.isEmpty() || APassphrase.startsWith("x'") || APassphrase.startsWith("X'") ||
-        AFileStart.size() < cSaltBytes)
+        AFileStart.size() < cCipherSaltBytes)
         return QByteArray();
-    const QByteArray salt = AFileStart.left(cSaltBytes);
+    const QByteArray salt = AFileStart.left(cCipherSaltBytes);
     QByteArray key = Pbkdf2HmacSha1(APassphrase, salt, cEngineRounds, cEngineKeyBytes);
     const auto wipe = qScopeGuard([&key] { OPENSSL_cleanse(key.data(), size_t(key.size())); });
     // Written in place, so that no copy of the key is left behind unwiped.

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+// How many bytes at the start of an encrypted database are its salt.
+inline constexpr int cCipherSaltBytes = 16;
+
 // PBKDF2 with HMAC-SHA1 (RFC 8018), ALength bytes.
 QByteArray Pbkdf2HmacSha1(const QByteArray &APassword, const QByteArray &ASalt, int ARounds,
                           int ALength);

@@ -95,7 +95,7 @@ TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKe
     // then the passphrase, for the engine to derive. The salt is read
     // through the engine's own handle: closing a handle of our own on the
     // file would drop every lock this program holds on it.
-    QByteArray raw = RawCipherKey(AKey, FileStart(16));
+    QByteArray raw = RawCipherKey(AKey, FileStart(cCipherSaltBytes));
     const auto wipe = qScopeGuard([&raw] { OPENSSL_cleanse(raw.data(), size_t(raw.size())); });
     Key(raw.isEmpty() ? AKey : raw);
     if (!raw.isEmpty()) {
