@@ -35,16 +35,31 @@ void Pbkdf2Block(const SHA_CTX &AInner, const SHA_CTX &AOuter, const QByteArray 
     SHA1_Update(&hash, u, sizeof u);
     SHA1_Final(u, &hash);
     std::memcpy(AOut, u, sizeof u);
+    // Every later round hashes one digest after a keyed block: one block
+    // each, the digest padded to it, run through the block function alone.
+    unsigned char block[cShaBlock] = {};
+    std::memcpy(block, u, sizeof u);
+    block[SHA_DIGEST_LENGTH] = 0x80;
+    constexpr quint64 bits = (cShaBlock + SHA_DIGEST_LENGTH) * 8;
+    for (int i = 0; i < 8; ++i)
+        block[cShaBlock - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+    const auto digestInto = [&block](const SHA_CTX &AHash) {
+        const SHA_LONG words[] = {AHash.h0, AHash.h1, AHash.h2, AHash.h3, AHash.h4};
+        for (int w = 0; w < 5; ++w)
+            for (int b = 0; b < 4; ++b)
+                block[4 * w + b] = static_cast<unsigned char>(words[w] >> (24 - 8 * b));
+    };
     for (int round = 1; round < ARounds; ++round) {
         hash = AInner;
-        SHA1_Update(&hash, u, sizeof u);
-        SHA1_Final(u, &hash);
+        SHA1_Transform(&hash, block);
+        digestInto(hash);
         hash = AOuter;
-        SHA1_Update(&hash, u, sizeof u);
-        SHA1_Final(u, &hash);
+        SHA1_Transform(&hash, block);
+        digestInto(hash);
         for (int i = 0; i < SHA_DIGEST_LENGTH; ++i)
-            AOut[i] ^= u[i];
+            AOut[i] ^= block[i];
     }
+    OPENSSL_cleanse(block, sizeof block);
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(&hash, sizeof hash);
 }

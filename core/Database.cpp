@@ -10,8 +10,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
+
+// Gives the pages of the heap that nothing holds back to the system.
+void TrimHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 const QString cMsgWrongKey = QStringLiteral(
     "无法用配置文件 %1 中 [Main] 的 DbKey 打开数据库 %2：密钥不对，或者这个文件不是本软件的数据库。"
@@ -56,38 +67,51 @@ quint64 TDatabase::Generation()
 void TDatabase::Close()
 {
     FConnection.reset();
+    FAheadConnection = nullptr;
     FIdentity.clear();
     if (FAhead.valid())
         FAhead.get();
 }
 
-void TDatabase::OpenAhead(std::function<void()> AReady, QList<TSql> AWarm)
+void TDatabase::OpenAhead(std::function<void()> AReady, std::function<void(TDatabase &)> AWork)
 {
     if (FConnection || FAhead.valid())
         return;
-    FAheadIdentity = FileIdentity(FFileName);
     FAhead = std::async(std::launch::async, [file = FFileName, key = FKey(),
-                                             ready = std::move(AReady), warm = std::move(AWarm)] {
-        std::unique_ptr<TSqliteDatabase> db;
+                                             identity = FileIdentity(FFileName),
+                                             ready = std::move(AReady), work = std::move(AWork)] {
+        TAhead ahead;
         try {
-            db = std::make_unique<TSqliteDatabase>(file, key, cBusyTimeoutMs);
+            ahead.Connection = std::make_unique<TSqliteDatabase>(file, key, cBusyTimeoutMs);
             // The key is derived as the file is opened; this reads the
             // schema in.
-            db->GetTable(TSql().Add("select count(*) from sqlite_master"));
+            ahead.Connection->GetTable(TSql().Add("select count(*) from sqlite_master"));
+            ahead.Identity = identity;
         } catch (...) {
-            db.reset();
+            ahead.Connection.reset();
         }
-        // A statement that fails here fails again, and says why, when
-        // it is run for its rows.
-        for (const TSql &sql : warm)
-            if (db)
-                try {
-                    db->GetTable(sql);
-                } catch (...) {
-                }
+        if (ahead.Connection && work) {
+            // The work's statements go through a database of its own, which
+            // checks the file's identity as this one does.
+            TDatabase database(file, [key] { return key; });
+            database.FConnection = std::move(ahead.Connection);
+            database.FIdentity = ahead.Identity;
+            try {
+                work(database);
+                if (database.FConnection)
+                    ahead.Mark = database.FConnection->ChangeMark();
+            } catch (...) {
+                ahead.Mark.clear();
+            }
+            ahead.Connection = std::move(database.FConnection);
+            ahead.Identity = database.FIdentity;
+        }
+        // What the work read and let go stays with this thread's heap
+        // otherwise, held for a thread that is about to end.
+        TrimHeap();
         if (ready)
             ready();
-        return db;
+        return ahead;
     });
 }
 
@@ -98,10 +122,12 @@ TSqliteDatabase &TDatabase::Connection(int ABusyMs)
     // keying it costs tens of milliseconds.
     const QString identity = FileIdentity(FFileName);
     if (FAhead.valid()) {
-        std::unique_ptr<TSqliteDatabase> ahead = FAhead.get();
-        if (ahead && !FConnection && !identity.isEmpty() && identity == FAheadIdentity) {
-            FConnection = std::move(ahead);
+        TAhead ahead = FAhead.get();
+        if (ahead.Connection && !FConnection && !identity.isEmpty() && identity == ahead.Identity) {
+            FConnection = std::move(ahead.Connection);
             FIdentity = identity;
+            FAheadConnection = FConnection.get();
+            FAheadMark = ahead.Mark;
         }
     }
     if (FConnection && (identity.isEmpty() || identity != FIdentity))
@@ -123,6 +149,18 @@ template <typename TWork> auto TDatabase::Run(int ABusyMs, TWork AWork)
         if ((e.Code() & 0xFF) == SQLITE_NOTADB)
             throw Explained(e, FFileName);
         throw;
+    }
+}
+
+bool TDatabase::UnchangedSinceAhead()
+{
+    try {
+        return Run(cBusyTimeoutMs, [this](TSqliteDatabase &ADB) {
+            return &ADB == FAheadConnection && !FAheadMark.isEmpty() &&
+                   ADB.ChangeMark() == FAheadMark;
+        });
+    } catch (const ESqliteException &) {
+        return false;
     }
 }
 

@@ -52,13 +52,18 @@ public:
     void Close();
     // Opens and keys the file on a thread of its own, so that the key's
     // derivation (tens of milliseconds) keeps nobody waiting; the next
-    // statement takes that connection, waiting for it if need be. AReady is
-    // called on that thread once it is done, opened or not (a file that
-    // cannot be opened is opened again by the next statement, which says
-    // why). The statements of AWarm are run there too, once keyed, their
-    // results let go: the pages they read are then decrypted and held in
-    // the connection's cache for the reads that follow.
-    void OpenAhead(std::function<void()> AReady, QList<TSql> AWarm = {});
+    // statement takes that connection, waiting for it if need be. AWork is
+    // run there once keyed, with a database of its own on that connection
+    // (what it raises is let go: a read that fails there fails again, and
+    // says why, when it is run here). AReady is called on that thread once
+    // all is done, opened or not (a file that cannot be opened is opened
+    // again by the next statement, which says why).
+    void OpenAhead(std::function<void()> AReady, std::function<void(TDatabase &)> AWork = {});
+    // Whether the file's rows are still as AWork left them: no row changed
+    // through this connection since, and no other program's write to the
+    // file. False when the connection has been let go or opened anew, or
+    // when the file cannot be read.
+    bool UnchangedSinceAhead();
     const QString &FileName() const { return FFileName; }
     // Grows each time the file on disk is another than before (put in place
     // while the program runs, its rights changed): what the table owners
@@ -82,9 +87,18 @@ private:
     TKeySource FKey;
     std::unique_ptr<TSqliteDatabase> FConnection;
     QString FIdentity;
-    // The connection being opened ahead, and the file's identity then.
-    std::future<std::unique_ptr<TSqliteDatabase>> FAhead;
-    QString FAheadIdentity;
+    // The connection being opened ahead: the file's identity when it was
+    // last used there, and its rows' change mark after the work.
+    struct TAhead
+    {
+        std::unique_ptr<TSqliteDatabase> Connection;
+        QString Identity;
+        QString Mark;
+    };
+    std::future<TAhead> FAhead;
+    // The connection taken from there, and its mark.
+    const TSqliteDatabase *FAheadConnection = nullptr;
+    QString FAheadMark;
     int FLockWaitMs = 0;
     QString FGenerationIdentity;
     quint64 FGeneration = 0;

@@ -97,7 +97,7 @@ void TGridModel::ClearColumns()
 
 bool TGridModel::canFetchMore(const QModelIndex &AParent) const
 {
-    return !AParent.isValid() && FFetchMore;
+    return !AParent.isValid() && FFetchMore && !FFetchHeld;
 }
 
 void TGridModel::fetchMore(const QModelIndex &AParent)
@@ -162,6 +162,45 @@ void TGridModel::AddRow(int ACount)
     endInsertRows();
     // Outside an update bracket a sorted grid takes the new rows into its
     // order at once.
+    if (FUpdateCount == 0)
+        Sort();
+}
+
+void TGridRows::Add(const QString &ALabel, const QStringList &ACells)
+{
+    auto row = std::make_unique<TGridData>();
+    const size_t count = size_t(ACells.size()) + 1;
+    if (FLastText.size() < count)
+        FLastText.resize(count);
+    row->value.Set(0, ALabel, count);
+    for (size_t c = 1; c < count; ++c) {
+        QString &last = FLastText[c];
+        const QString &text = ACells.at(qsizetype(c - 1));
+        if (last != text)
+            last = text;
+        row->value.Set(c, last, count);
+    }
+    FRows.push_back(std::move(row));
+}
+
+void TGridModel::TakeRows(TGridRows &&ARows, bool AAppend)
+{
+    TGridRows rows = std::move(ARows);
+    if (!AAppend) {
+        beginResetModel();
+        FFetchMore = {};
+        FRows.clear();
+    } else if (!rows.FRows.empty()) {
+        beginInsertRows(QModelIndex(), RowCount(), RowCount() + rows.Count() - 1);
+    }
+    FRows.reserve(FRows.size() + rows.FRows.size());
+    for (auto &data : rows.FRows)
+        FRows.push_back(TRow{std::move(data), FNextSeq++});
+    ++FRevision;
+    if (!AAppend)
+        endResetModel();
+    else if (!rows.FRows.empty())
+        endInsertRows();
     if (FUpdateCount == 0)
         Sort();
 }

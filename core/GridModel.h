@@ -31,6 +31,23 @@ struct TGridData
 };
 using PGridData = TGridData *;
 
+// Rows made apart from any grid, on any thread, for a grid to take in whole.
+class TGridRows
+{
+public:
+    void Reserve(int ACount) { FRows.reserve(size_t(ACount)); }
+    // A row: ALabel in cell 0, ACells from cell 1 on. A text that repeats the
+    // one above it in its column (a kind, a status, a music file) shares
+    // that row's copy.
+    void Add(const QString &ALabel, const QStringList &ACells);
+    int Count() const { return int(FRows.size()); }
+
+private:
+    friend class TGridModel;
+    std::vector<std::unique_ptr<TGridData>> FRows;
+    std::vector<QString> FLastText;
+};
+
 // A column of a grid as the header shows it.
 struct TGridColumn
 {
@@ -63,6 +80,8 @@ public:
     // scrolled to the end; a sort fetches them all first. Cleared with the
     // rows.
     void SetMoreRows(std::function<void()> AFetch) { FFetchMore = std::move(AFetch); }
+    // While held, a view is told there are no more rows to fetch.
+    void HoldFetch(bool AHeld) { FFetchHeld = AHeld; }
     bool HasMoreRows() const { return bool(FFetchMore); }
     void FetchAllRows();
 
@@ -76,6 +95,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void AddRow(int ACount);
+    // Takes the rows in after those held, or in place of them; a sorted grid
+    // puts them in its order.
+    void TakeRows(TGridRows &&ARows, bool AAppend);
     void DeleteRow(int APos);
     PGridData GetNodeOnRow(int ARow) const;
     QString GetCell(int ACol, int ARow) const;
@@ -134,6 +156,7 @@ private:
     int FSortColumn = -1;
     bool FSortAscending = true;
     std::function<void()> FFetchMore;
+    bool FFetchHeld = false;
     // Within an update, the text each column was last given: a text that
     // repeats the one before (a row's kind, status, music) shares its copy.
     std::vector<QString> FLastText;

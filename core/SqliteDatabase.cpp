@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <sqlcipher/sqlite3.h>
 #include <string>
@@ -292,6 +294,12 @@ void TSqliteDatabase::ExecSQL(const TSql &ASQL)
     }
 }
 
+QString TSqliteDatabase::ChangeMark()
+{
+    return GetTable(TSql().Add("pragma data_version"))->FieldAsString(0) + ':' +
+           QString::number(sqlite3_total_changes(FDB));
+}
+
 std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
 {
     TStmtReset guard{Prepare(ASQL, cMsgExecError)};
@@ -302,12 +310,18 @@ std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
         columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
 
     std::vector<QStringList> rows;
-    // A column's text is often the one of the row before (a kind, a status,
-    // a date): that row's copy is shared, not decoded and held again.
-    std::vector<std::string> lastBytes(static_cast<size_t>(colCount));
-    QStringList last;
-    for (int c = 0; c < colCount; ++c)
-        last << QString();
+    // A column's text is often one of the last few it held (a kind, a
+    // status, a date, kinds taking turns): that copy is shared, not decoded
+    // and held again.
+    struct TSeen
+    {
+        std::string Bytes;
+        QString Text;
+        bool Valid = false;
+    };
+    constexpr size_t cSeenPerColumn = 4;
+    std::vector<std::array<TSeen, cSeenPerColumn>> seen(static_cast<size_t>(colCount));
+    std::vector<size_t> nextSeen(static_cast<size_t>(colCount), 0);
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -317,18 +331,27 @@ std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
             row.reserve(colCount);
             for (int c = 0; c < colCount; ++c) {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                std::string &seen = lastBytes[size_t(c)];
+                const size_t bytes = size_t(sqlite3_column_bytes(stmt, c));
                 if (!text) {
                     row << QString();
-                } else if (!rows.empty() && seen.size() == size_t(bytes) && !last.at(c).isNull() &&
-                           std::memcmp(seen.data(), text, size_t(bytes)) == 0) {
-                    row << last.at(c);
+                    continue;
+                }
+                auto &column = seen[size_t(c)];
+                const auto hit = std::find_if(column.begin(), column.end(), [&](const TSeen &A) {
+                    return A.Valid && A.Bytes.size() == bytes &&
+                           std::memcmp(A.Bytes.data(), text, bytes) == 0;
+                });
+                if (hit != column.end()) {
+                    row << hit->Text;
                 } else {
-                    // Assigned in place: no allocation once it is long enough.
-                    seen.assign(text, size_t(bytes));
-                    last[c] = QString::fromUtf8(text, bytes);
-                    row << last.at(c);
+                    // The oldest makes way; assigned in place, with no
+                    // allocation once it is long enough.
+                    TSeen &slot = column[nextSeen[size_t(c)]];
+                    nextSeen[size_t(c)] = (nextSeen[size_t(c)] + 1) % cSeenPerColumn;
+                    slot.Bytes.assign(text, bytes);
+                    slot.Text = QString::fromUtf8(text, qsizetype(bytes));
+                    slot.Valid = true;
+                    row << slot.Text;
                 }
             }
             rows.push_back(std::move(row));

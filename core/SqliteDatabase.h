@@ -88,6 +88,10 @@ public:
     std::unique_ptr<TSqlTable> GetTable(const TSql &ASQL);
     // How long the next statements wait for another program's lock.
     void SetBusyTimeout(int AMs);
+    // Changes when a row is changed through this connection or another
+    // connection commits to the file: the same mark twice means the rows
+    // are as they were. Raises on failure.
+    QString ChangeMark();
 
     // The description of a result code as the engine's header gives it.
     static QString ErrorCodeText(int ACode);

@@ -3,47 +3,63 @@
 namespace {
 
 template <typename TRecord, typename TToCells>
-void Fill(TVirtualTreeAdapter *AFVST, const QList<TRecord> &ARecords, TToCells AToCells,
-          bool AAppend = false)
+TGridRows Rows(const QList<TRecord> &ARecords, TToCells AToCells, int AFirst = 0)
 {
-    AFVST->BeginUpdate();
-    if (!AAppend)
-        AFVST->Clear();
-    const int first = AFVST->RowCount();
-    AFVST->AddRow(int(ARecords.size()));
-    for (int k = 0; k < ARecords.size(); ++k) {
-        const int row = first + k;
-        AFVST->SetCell(0, row, QString::number(row + 1));
-        const QStringList cells = AToCells(ARecords.at(k));
-        for (int c = 0; c < cells.size(); ++c)
-            AFVST->SetCell(c + 1, row, cells.at(c));
-    }
-    AFVST->EndUpdate();
+    TGridRows rows;
+    rows.Reserve(int(ARecords.size()));
+    for (int k = 0; k < ARecords.size(); ++k)
+        rows.Add(QString::number(AFirst + k + 1), AToCells(ARecords.at(k)));
+    return rows;
 }
 
 } // namespace
 
+TGridRows PlanRows(const QList<TPlan> &APlans)
+{
+    return Rows(APlans, PlanToCells);
+}
+
+TGridRows HolidayRows(const QList<THoliday> &AHolidays)
+{
+    return Rows(AHolidays, HolidayToCells);
+}
+
+TGridRows LogRows(const QList<TLogEntry> &AEntries, int AFirst)
+{
+    return Rows(AEntries, LogEntryToCells, AFirst);
+}
+
+TGridRows WorkdayRows(const QList<TWorkday> &AWorkdays)
+{
+    return Rows(AWorkdays, WorkdayToCells);
+}
+
+void FillGrid(TVirtualTreeAdapter *AFVST, TGridRows &&ARows)
+{
+    AFVST->Tree()->TakeRows(std::move(ARows), false);
+}
+
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TPlan> &APlans)
 {
-    Fill(AFVST, APlans, PlanToCells);
+    FillGrid(AFVST, PlanRows(APlans));
 }
 
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<THoliday> &AHolidays)
 {
-    Fill(AFVST, AHolidays, HolidayToCells);
+    FillGrid(AFVST, HolidayRows(AHolidays));
 }
 
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
 {
-    Fill(AFVST, AEntries, LogEntryToCells);
+    FillGrid(AFVST, LogRows(AEntries));
 }
 
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TWorkday> &AWorkdays)
 {
-    Fill(AFVST, AWorkdays, WorkdayToCells);
+    FillGrid(AFVST, WorkdayRows(AWorkdays));
 }
 
 void AppendToGrid(TVirtualTreeAdapter *AFVST, const QList<TLogEntry> &AEntries)
 {
-    Fill(AFVST, AEntries, LogEntryToCells, true);
+    AFVST->Tree()->TakeRows(LogRows(AEntries, AFVST->RowCount()), true);
 }

@@ -5,6 +5,15 @@
 
 #include <QList>
 
+// Grid rows of records, made on any thread: row k gets its label AFirst+k+1
+// in cell 0 and the record's fields in cells 1 onwards.
+TGridRows PlanRows(const QList<TPlan> &APlans);
+TGridRows HolidayRows(const QList<THoliday> &AHolidays);
+TGridRows LogRows(const QList<TLogEntry> &AEntries, int AFirst = 0);
+TGridRows WorkdayRows(const QList<TWorkday> &AWorkdays);
+
+// Refills a grid with rows made so.
+void FillGrid(TVirtualTreeAdapter *AFVST, TGridRows &&ARows);
 // Refills a grid with records: row k gets its label k+1 in cell 0 and the
 // record's fields in cells 1 onwards, in one update bracket.
 void FillGrid(TVirtualTreeAdapter *AFVST, const QList<TPlan> &APlans);

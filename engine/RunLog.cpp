@@ -32,12 +32,28 @@ bool TRunLog::HasKeptWrites() const
     return Writes && Writes->HasKept();
 }
 
-void TRunLog::ShowLog(bool AToday)
+void TRunLog::ShowingLog(bool AToday, const QString &ATodayDate)
 {
     FLogTip = AToday ? cLogTipToday : cLogTipAll;
     emit LogTipChanged(FLogTip);
     FToday = AToday;
-    FTodayDate = FClock.Now().date().toString(cFmtDate);
+    FTodayDate = ATodayDate;
+}
+
+bool TRunLog::ShowToday(TGridRows &&ARows, bool AHasMore, const QString &ADate)
+{
+    if (FVSTLog->Tree()->SortColumn() >= 0 || ADate != FClock.Now().date().toString(cFmtDate))
+        return false;
+    ShowingLog(true, ADate);
+    FillGrid(FVSTLog, std::move(ARows));
+    if (AHasMore)
+        FVSTLog->Tree()->SetMoreRows([this] { FetchPage(); });
+    return true;
+}
+
+void TRunLog::ShowLog(bool AToday)
+{
+    ShowingLog(AToday, FClock.Now().date().toString(cFmtDate));
     // A grid sorted by a column needs every row to be in that order.
     const bool paged = FVSTLog->Tree()->SortColumn() < 0;
     const QList<TLogEntry> entries =

@@ -32,6 +32,11 @@ public:
     // newest entries come first; older ones are read a page at a time as
     // the view is scrolled to them, unless the grid is sorted by a column.
     void ShowLog(bool AToday);
+    // The same for today from rows read elsewhere: the first page of the
+    // day ADate, with AHasMore when more follow. False, and nothing shown,
+    // when that is no longer what ShowLog would show (another day, or the
+    // grid sorted by a column).
+    bool ShowToday(TGridRows &&ARows, bool AHasMore, const QString &ADate);
     // Entries read at a time.
     static constexpr int cPageRows = 500;
     // Where a page that cannot be read is reported.
@@ -48,6 +53,9 @@ signals:
     void LogTipChanged(const QString &ATip);
 
 private:
+    // Says what the grid is about to show: today's entries, ATodayDate, or
+    // all of them.
+    void ShowingLog(bool AToday, const QString &ATodayDate);
     // Reads the next page of what is shown.
     void FetchPage();
 

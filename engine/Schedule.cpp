@@ -65,6 +65,15 @@ void TScheduler::GetPlanLists()
     FillGrid(FGrids.Playing, lists.Playing);
 }
 
+void TScheduler::ShowPlanLists(TStartRows::TPlanGrids &&ARows)
+{
+    FillGrid(FGrids.Once, std::move(ARows.Once));
+    FillGrid(FGrids.Day, std::move(ARows.Day));
+    FillGrid(FGrids.Week, std::move(ARows.Week));
+    FillGrid(FGrids.Month, std::move(ARows.Month));
+    FillGrid(FGrids.Playing, std::move(ARows.Playing));
+}
+
 void TScheduler::GetHolidayList()
 {
     FillGrid(FGrids.Holiday, FStore.Holidays.GetHolidayList());
@@ -518,7 +527,12 @@ void TScheduler::ReportUnplayable()
 
 void TScheduler::ReportUnknownKinds()
 {
-    for (const TPlan &plan : FStore.Plans.GetUnknownKindPlans())
+    ReportUnknownKinds(FStore.Plans.GetUnknownKindPlans());
+}
+
+void TScheduler::ReportUnknownKinds(const QList<TPlan> &APlans)
+{
+    for (const TPlan &plan : APlans)
         ReportBadDate(QStringLiteral("K") + plan.ID, plan.PlanType, plan.PlanName,
                       {cFieldPlanType, plan.PlanType}, cMsgUnplayable);
     FlushErrors();

@@ -3,6 +3,7 @@
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
 #include "core/SecondTicker.h"
+#include "engine/StartRows.h"
 
 #include <array>
 #include <vector>
@@ -55,8 +56,12 @@ public:
     void GetOncePlayingList();
     // The four kinds' grids and the playing list at once, from one read.
     void GetPlanLists();
+    // The same grids from rows made elsewhere, in the same order.
+    void ShowPlanLists(TStartRows::TPlanGrids &&ARows);
     // Says, once each, which enabled plans are of a kind no list shows.
     void ReportUnknownKinds();
+    // The same for plans read elsewhere.
+    void ReportUnknownKinds(const QList<TPlan> &APlans);
     // Where the plans and holidays are stored.
     TDataStore &Store() const { return FStore; }
     // What "now" is.

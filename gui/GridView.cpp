@@ -60,6 +60,18 @@ private:
 
 } // namespace
 
+void TGridView::doItemsLayout()
+{
+    // The tree view fetches more rows at every layout, in sight or not:
+    // here they are fetched only while the end of the rows is in sight.
+    FModel->HoldFetch(true);
+    QTreeView::doItemsLayout();
+    FModel->HoldFetch(false);
+    if (FModel->canFetchMore(QModelIndex()) &&
+        verticalScrollBar()->value() >= verticalScrollBar()->maximum())
+        FModel->fetchMore(QModelIndex());
+}
+
 TGridView::TGridView(QWidget *AParent) : QTreeView(AParent), FModel(new TGridModel(this))
 {
     // Before the selection model is made, so that this runs first: a row

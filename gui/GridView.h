@@ -56,6 +56,7 @@ public:
     // Opens the grid's menu at the focused row (menu key, Shift+F10).
     void OpenMenuAtFocus();
     QModelIndex indexAt(const QPoint &APoint) const override;
+    void doItemsLayout() override;
 
     // Keys on the grid: Enter or F2, and Delete. Unset, the key does what
     // the view does by default.

@@ -7,11 +7,13 @@
 #include "core/FormatHelper.h"
 #include "core/IniHelper.h"
 #include "core/SnapcastConfig.h"
+#include "engine/GridFill.h"
 #include "engine/Journal.h"
 #include "engine/Playback.h"
 #include "engine/PowerSchedule.h"
 #include "engine/RunLog.h"
 #include "engine/Schedule.h"
+#include "engine/StartRows.h"
 #include "engine/StartTimer.h"
 #include "engine/WriteQueue.h"
 #include "gui/Addresses.h"
@@ -80,12 +82,15 @@ TfrmMain::TfrmMain(const TAppContext &AContext, QWidget *AParent)
     // start, while the window is built and painted.
     FStore = std::make_unique<TDataStore>(FContext);
     FStore->Database.OnError = ShowPlainMessage;
+    // The grids' rows are read there too, and made ready to be shown.
+    FStartRows = std::make_shared<TStartRows>();
     FStore->Database.OpenAhead(
         [this] {
             QMetaObject::invokeMethod(
                 this, [this] { DataOpened(); }, Qt::QueuedConnection);
         },
-        {TSql().Add("select count(*) from tb_Plan")});
+        [rows = FStartRows, today = FContext.Clock.Now().date().toString(cFmtDate)](
+            TDatabase &ADatabase) { ReadStartRows(ADatabase, today, *rows); });
     CreateControls();
     SetNoticeParent(this);
     // Errors met while the program starts are shown with the window.
@@ -414,14 +419,44 @@ void TfrmMain::ShowData()
     if (FDataShown || !FDataOpened || !FFirstPaint)
         return;
     FDataShown = true;
+    // The rows read as the database was opened, unless something has been
+    // written to it since.
+    TStartRows ahead;
+    if (FStore->Database.UnchangedSinceAhead())
+        ahead = std::move(*FStartRows);
+    FStartRows.reset();
     // Each read on its own: a database that cannot be read leaves its grids
     // empty, and the power schedule, which does not depend on it, still runs.
     const std::function<void()> steps[] = {
-        [this] { FSchedule->GetPlanLists(); },
-        [this] { GetHolidayList(); },
-        [this] { GetWorkdayList(); },
-        [this] { FSchedule->ReportUnknownKinds(); },
-        [this] { ShowLog(true); },
+        [&] {
+            if (ahead.Plans)
+                FSchedule->ShowPlanLists(std::move(*ahead.Plans));
+            else
+                FSchedule->GetPlanLists();
+        },
+        [&] {
+            if (ahead.Holidays)
+                FillGrid(FVSTHoliday, std::move(*ahead.Holidays));
+            else
+                GetHolidayList();
+        },
+        [&] {
+            if (ahead.Workdays && FVSTWorkday)
+                FillGrid(FVSTWorkday, std::move(*ahead.Workdays));
+            else
+                GetWorkdayList();
+        },
+        [&] {
+            if (ahead.UnknownKinds)
+                FSchedule->ReportUnknownKinds(*ahead.UnknownKinds);
+            else
+                FSchedule->ReportUnknownKinds();
+        },
+        [&] {
+            if (!ahead.Log ||
+                !FRunLog->ShowToday(std::move(*ahead.Log), ahead.LogHasMore, ahead.LogDate))
+                ShowLog(true);
+        },
     };
     for (const auto &step : steps)
         RunGuarded(step);

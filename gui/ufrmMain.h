@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+struct TStartRows;
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -357,6 +359,8 @@ private:
 
     TAppContext FContext;
     std::unique_ptr<TDataStore> FStore;
+    // The grids' first rows, read as the database is opened.
+    std::shared_ptr<TStartRows> FStartRows;
     // Imports run beside the window, on a connection of their own.
     TImportRunner *FImporter = nullptr;
     TScheduler *FSchedule = nullptr;

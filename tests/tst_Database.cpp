@@ -704,6 +704,52 @@ private slots:
         }
     }
 
+    void openAheadWork_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("another program wrote") << "other" << false;
+        QTest::newRow("this program wrote") << "own" << false;
+        QTest::newRow("the work failed") << "raised" << false;
+    }
+    // The work given to the connection opened ahead reads on that thread;
+    // what it read is known to be the file's rows still only while nobody,
+    // this program or another, has written to it since.
+    void openAheadWork()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, unchanged);
+        TProgramFolder folder;
+        TSinkStore store(folder);
+        QVERIFY(store.Plans.AddPlan(SamplePlan("first")));
+        store.Database.Close();
+        std::atomic<int> ready{0};
+        QList<TPlan> read;
+        store.Database.OpenAhead([&] { ++ready; },
+                                 [&](TDatabase &ADatabase) {
+                                     read = TPlanStore(ADatabase).GetPlanList(cPlanTypeDay);
+                                     if (meanwhile == "raised")
+                                         throw ESqliteException(QStringLiteral("failed"), 1);
+                                 });
+        QTRY_COMPARE(ready.load(), 1);
+        QCOMPARE(read.size(), 1);
+        if (meanwhile == "other") {
+            TDataStore other(folder.DbFile(), [] { return cDefaultDbKey.toUtf8(); });
+            QVERIFY(other.Plans.AddPlan(SamplePlan("second")));
+        } else if (meanwhile == "own") {
+            QVERIFY(store.Plans.AddPlan(SamplePlan("second")));
+        }
+        QCOMPARE(store.Database.UnchangedSinceAhead(), unchanged);
+        // Asked again, the answer stays.
+        QCOMPARE(store.Database.UnchangedSinceAhead(), unchanged);
+        if (unchanged) {
+            QVERIFY(store.Plans.AddPlan(SamplePlan("second")));
+            QVERIFY(!store.Database.UnchangedSinceAhead());
+        }
+        QCOMPARE(store.Plans.GetPlanList(cPlanTypeDay).size(), meanwhile == "raised" ? 1 : 2);
+    }
+
     // Without the key the file is no database; with a wrong key the first
     // statement fails with code 26.
     void encryption()

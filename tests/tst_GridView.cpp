@@ -264,6 +264,13 @@ private slots:
         };
         f.View.Model()->SetMoreRows(fetch);
         QTest::qWait(50);
+        // The end was in sight: one page. Out of sight, laying the view out
+        // again (a reset, a resize) fetches no more.
+        QCOMPARE(fetches, 1);
+        f.View.doItemsLayout();
+        f.View.resize(400, 320);
+        QTest::qWait(50);
+        QCOMPARE(fetches, 1);
         const int before = fetches;
         QCOMPARE(f.Adapter.RowCount(), 3 + 100 * before);
         for (int i = 0; i < 3; ++i) {

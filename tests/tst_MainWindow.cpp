@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -180,6 +181,40 @@ private slots:
         const TGridModel *onceModel = Control<TGridView>(&frm, "vstOnce")->Model();
         QCOMPARE(onceModel->data(onceModel->index(0, 2)).toString(),
                  QStringLiteral("一次性定时播放"));
+    }
+
+    void listsReadAhead_data()
+    {
+        QTest::addColumn<bool>("writtenMeanwhile");
+        QTest::newRow("as read") << false;
+        QTest::newRow("a plan written meanwhile") << true;
+    }
+    // The lists are read as the database is opened, while the window is
+    // built. A plan another program writes before the window shows them is
+    // shown all the same.
+    void listsReadAhead()
+    {
+        QFETCH(bool, writtenMeanwhile);
+        TProgramFolder folder;
+        const auto plan = [](const QString &AName, const QString &ABegin) {
+            return TPlan{"",     cPlanTypeDay, cStatusEnabled,           AName,    cPlayDateDaily,
+                         ABegin, ABegin,       QStringLiteral("/m.mp3"), cNoLimit, cNoLimit};
+        };
+        const auto key = [] { return cDefaultDbKey.toUtf8(); };
+        QVERIFY(TDataStore(folder.DbFile(), key).Plans.AddPlan(plan("早铃", "07:00:00")));
+        TfrmMain frm(folder.Context());
+        // Time for the key and the reads, off this thread.
+        QThread::msleep(500);
+        if (writtenMeanwhile)
+            QVERIFY(TDataStore(folder.DbFile(), key).Plans.AddPlan(plan("午铃", "12:00:00")));
+        QVERIFY(ShowLoaded(frm));
+        const TVirtualTreeAdapter *day = frm.Adapter("vstDay");
+        QStringList names;
+        for (int r = 0; r < day->RowCount(); ++r)
+            names << day->GetCell(PlanCell::PlanName, r);
+        const QStringList expected =
+            writtenMeanwhile ? QStringList{"早铃", "午铃"} : QStringList{"早铃"};
+        QCOMPARE(names, expected);
     }
 
     void layout()
