@@ -97,9 +97,14 @@ void TDatabase::OpenAhead(std::function<void()> AReady, std::function<void(TData
             database.FConnection = std::move(ahead.Connection);
             database.FIdentity = ahead.Identity;
             try {
+                // The mark before the work's first read: a write made while
+                // it reads changes the mark. It holds only on the connection
+                // it was taken on, so not when the work had to open the
+                // file anew.
+                const QString mark = database.FConnection->ChangeMark();
                 work(database);
-                if (database.FConnection)
-                    ahead.Mark = database.FConnection->ChangeMark();
+                if (database.FConnection && database.FOpens == 0)
+                    ahead.Mark = mark;
             } catch (...) {
                 ahead.Mark.clear();
             }
@@ -134,6 +139,7 @@ TSqliteDatabase &TDatabase::Connection(int ABusyMs)
         Close();
     if (!FConnection) {
         FConnection = std::make_unique<TSqliteDatabase>(FFileName, FKey(), ABusyMs);
+        ++FOpens;
         FIdentity = identity;
     }
     FConnection->SetBusyTimeout(ABusyMs);

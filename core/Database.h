@@ -96,6 +96,8 @@ private:
         QString Mark;
     };
     std::future<TAhead> FAhead;
+    // Connections this one has opened itself.
+    quint64 FOpens = 0;
     // The connection taken from there, and its mark.
     const TSqliteDatabase *FAheadConnection = nullptr;
     QString FAheadMark;

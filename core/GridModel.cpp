@@ -97,7 +97,7 @@ void TGridModel::ClearColumns()
 
 bool TGridModel::canFetchMore(const QModelIndex &AParent) const
 {
-    return !AParent.isValid() && FFetchMore && !FFetchHeld;
+    return !AParent.isValid() && FFetchMore && FFetchHolds == 0;
 }
 
 void TGridModel::fetchMore(const QModelIndex &AParent)

@@ -80,8 +80,9 @@ public:
     // scrolled to the end; a sort fetches them all first. Cleared with the
     // rows.
     void SetMoreRows(std::function<void()> AFetch) { FFetchMore = std::move(AFetch); }
-    // While held, a view is told there are no more rows to fetch.
-    void HoldFetch(bool AHeld) { FFetchHeld = AHeld; }
+    // While held (the holds may nest), a view is told there are no more
+    // rows to fetch.
+    void HoldFetch(bool AHeld) { FFetchHolds += AHeld ? 1 : -1; }
     bool HasMoreRows() const { return bool(FFetchMore); }
     void FetchAllRows();
 
@@ -156,7 +157,7 @@ private:
     int FSortColumn = -1;
     bool FSortAscending = true;
     std::function<void()> FFetchMore;
-    bool FFetchHeld = false;
+    int FFetchHolds = 0;
     // Within an update, the text each column was last given: a text that
     // repeats the one before (a row's kind, status, music) shares its copy.
     std::vector<QString> FLastText;

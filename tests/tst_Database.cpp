@@ -712,6 +712,8 @@ private slots:
         QTest::newRow("another program wrote") << "other" << false;
         QTest::newRow("this program wrote") << "own" << false;
         QTest::newRow("the work failed") << "raised" << false;
+        QTest::newRow("another program wrote as it read") << "during" << false;
+        QTest::newRow("the file opened anew as it read") << "reopened" << false;
     }
     // The work given to the connection opened ahead reads on that thread;
     // what it read is known to be the file's rows still only while nobody,
@@ -731,9 +733,23 @@ private slots:
                                      read = TPlanStore(ADatabase).GetPlanList(cPlanTypeDay);
                                      if (meanwhile == "raised")
                                          throw ESqliteException(QStringLiteral("failed"), 1);
+                                     if (meanwhile == "during" || meanwhile == "reopened") {
+                                         TDataStore other(folder.DbFile(),
+                                                          [] { return cDefaultDbKey.toUtf8(); });
+                                         other.Plans.AddPlan(SamplePlan("second"));
+                                     }
+                                     if (meanwhile == "reopened") {
+                                         // A failed statement lets the
+                                         // connection go.
+                                         try {
+                                             ADatabase.Query(TSql().Add("select * from nowhere"));
+                                         } catch (const ESqliteException &) {
+                                         }
+                                         read = TPlanStore(ADatabase).GetPlanList(cPlanTypeDay);
+                                     }
                                  });
         QTRY_COMPARE(ready.load(), 1);
-        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.size(), meanwhile == "reopened" ? 2 : 1);
         if (meanwhile == "other") {
             TDataStore other(folder.DbFile(), [] { return cDefaultDbKey.toUtf8(); });
             QVERIFY(other.Plans.AddPlan(SamplePlan("second")));
