@@ -40,14 +40,27 @@ void TRunLog::ShowingLog(bool AToday, const QString &ATodayDate)
     FTodayDate = ATodayDate;
 }
 
+TGridRows TRunLog::FirstRows(TLogStore &AStore, bool AToday, const QString &ATodayDate, bool APaged,
+                             bool *AHasMore)
+{
+    const QList<TLogEntry> entries = AStore.ShowLog(AToday, ATodayDate, APaged ? cPageRows : -1, 0);
+    *AHasMore = APaged && entries.size() == cPageRows;
+    return LogRows(entries);
+}
+
+void TRunLog::ShowRows(TGridRows &&ARows, bool AHasMore)
+{
+    FillGrid(FVSTLog, std::move(ARows));
+    if (AHasMore)
+        FVSTLog->Tree()->SetMoreRows([this] { FetchPage(); });
+}
+
 bool TRunLog::ShowToday(TGridRows &&ARows, bool AHasMore, const QString &ADate)
 {
     if (FVSTLog->Tree()->SortColumn() >= 0 || ADate != FClock.Now().date().toString(cFmtDate))
         return false;
     ShowingLog(true, ADate);
-    FillGrid(FVSTLog, std::move(ARows));
-    if (AHasMore)
-        FVSTLog->Tree()->SetMoreRows([this] { FetchPage(); });
+    ShowRows(std::move(ARows), AHasMore);
     return true;
 }
 
@@ -55,12 +68,10 @@ void TRunLog::ShowLog(bool AToday)
 {
     ShowingLog(AToday, FClock.Now().date().toString(cFmtDate));
     // A grid sorted by a column needs every row to be in that order.
-    const bool paged = FVSTLog->Tree()->SortColumn() < 0;
-    const QList<TLogEntry> entries =
-        FStore.Log.ShowLog(FToday, FTodayDate, paged ? cPageRows : -1, 0);
-    FillGrid(FVSTLog, entries);
-    if (paged && entries.size() == cPageRows)
-        FVSTLog->Tree()->SetMoreRows([this] { FetchPage(); });
+    bool more = false;
+    TGridRows rows =
+        FirstRows(FStore.Log, FToday, FTodayDate, FVSTLog->Tree()->SortColumn() < 0, &more);
+    ShowRows(std::move(rows), more);
 }
 
 void TRunLog::FetchPage()

@@ -8,6 +8,7 @@
 #include <functional>
 
 struct TDataStore;
+class TLogStore;
 class TClock;
 class TWriteQueue;
 
@@ -39,6 +40,10 @@ public:
     bool ShowToday(TGridRows &&ARows, bool AHasMore, const QString &ADate);
     // Entries read at a time.
     static constexpr int cPageRows = 500;
+    // The rows ShowLog shows first, from AStore, on any thread: a page of
+    // them (all when not APaged), with AHasMore set when more follow.
+    static TGridRows FirstRows(TLogStore &AStore, bool AToday, const QString &ATodayDate,
+                               bool APaged, bool *AHasMore);
     // Where a page that cannot be read is reported.
     std::function<void(const QString &AMessage)> OnError;
     // Deletes every entry and empties the grid.
@@ -56,6 +61,8 @@ private:
     // Says what the grid is about to show: today's entries, ATodayDate, or
     // all of them.
     void ShowingLog(bool AToday, const QString &ATodayDate);
+    // Fills the grid, the rest to be fetched when AHasMore.
+    void ShowRows(TGridRows &&ARows, bool AHasMore);
     // Reads the next page of what is shown.
     void FetchPage();
 

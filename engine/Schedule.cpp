@@ -57,12 +57,7 @@ void TScheduler::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanTyp
 
 void TScheduler::GetPlanLists()
 {
-    const TPlanStore::TPlanLists lists = FStore.Plans.GetPlanLists();
-    FillGrid(FGrids.Once, lists.Once);
-    FillGrid(FGrids.Day, lists.Day);
-    FillGrid(FGrids.Week, lists.Week);
-    FillGrid(FGrids.Month, lists.Month);
-    FillGrid(FGrids.Playing, lists.Playing);
+    ShowPlanLists(PlanGrids(FStore.Plans.GetPlanLists()));
 }
 
 void TScheduler::ShowPlanLists(TStartRows::TPlanGrids &&ARows)

@@ -7,6 +7,13 @@
 #include "engine/GridFill.h"
 #include "engine/RunLog.h"
 
+TStartRows::TPlanGrids PlanGrids(const TPlanStore::TPlanLists &ALists)
+{
+    return TStartRows::TPlanGrids{PlanRows(ALists.Once), PlanRows(ALists.Day),
+                                  PlanRows(ALists.Week), PlanRows(ALists.Month),
+                                  PlanRows(ALists.Playing)};
+}
+
 void ReadStartRows(TDatabase &ADatabase, const QString &ALogDate, TStartRows &AInto)
 {
     // Each read on its own, as the window reads them.
@@ -16,20 +23,13 @@ void ReadStartRows(TDatabase &ADatabase, const QString &ALogDate, TStartRows &AI
         } catch (...) {
         }
     };
-    guarded([&] {
-        TPlanStore::TPlanLists lists = TPlanStore(ADatabase).GetPlanLists();
-        AInto.Plans =
-            TStartRows::TPlanGrids{PlanRows(lists.Once), PlanRows(lists.Day), PlanRows(lists.Week),
-                                   PlanRows(lists.Month), PlanRows(lists.Playing)};
-    });
+    guarded([&] { AInto.Plans = PlanGrids(TPlanStore(ADatabase).GetPlanLists()); });
     guarded([&] { AInto.Holidays = HolidayRows(THolidayStore(ADatabase).GetHolidayList()); });
     guarded([&] { AInto.Workdays = WorkdayRows(TWorkdayStore(ADatabase).GetWorkdayList()); });
     guarded([&] { AInto.UnknownKinds = TPlanStore(ADatabase).GetUnknownKindPlans(); });
     guarded([&] {
-        const QList<TLogEntry> entries =
-            TLogStore(ADatabase).ShowLog(true, ALogDate, TRunLog::cPageRows, 0);
-        AInto.LogHasMore = entries.size() == TRunLog::cPageRows;
+        TLogStore store(ADatabase);
+        AInto.Log = TRunLog::FirstRows(store, true, ALogDate, true, &AInto.LogHasMore);
         AInto.LogDate = ALogDate;
-        AInto.Log = LogRows(entries);
     });
 }

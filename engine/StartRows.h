@@ -2,6 +2,7 @@
 
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
+#include "core/PlanStore.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,9 @@ struct TStartRows
     // The day (yyyy-MM-dd) the log was read for.
     QString LogDate;
 };
+
+// The four kinds' grids and the playing list as rows.
+TStartRows::TPlanGrids PlanGrids(const TPlanStore::TPlanLists &ALists);
 
 // Reads every part of AInto from ADatabase, the log for the day ALogDate.
 void ReadStartRows(TDatabase &ADatabase, const QString &ALogDate, TStartRows &AInto);
