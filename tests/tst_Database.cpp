@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <functional>
@@ -897,6 +898,8 @@ private slots:
         const QByteArray path = folder.DbFile().toUtf8();
         const QByteArray key = QStringLiteral("钥匙 key").toUtf8();
         sqlite3 *db = nullptr;
+        // Closed also when a check below fails, or the lock would stay for the next row.
+        const auto closeDb = qScopeGuard([&db] { sqlite3_close(db); });
         if (made == "empty") {
             QFile empty(folder.DbFile());
             QVERIFY(empty.open(QIODevice::WriteOnly));
@@ -911,16 +914,22 @@ private slots:
                      SQLITE_OK);
             if (made == "locked")
                 QCOMPARE(sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
-            else
+            else {
                 sqlite3_close(db);
+                db = nullptr;
+            }
         }
 
+        // A long busy wait, so that waiting on the lock shows plainly even in a slow
+        // (sanitised) build, where deriving the key alone can take 100 ms.
+        const int busyMs = 5000;
         QElapsedTimer opening;
         opening.start();
-        TSqliteDatabase opened(folder.DbFile(), made == "wrong" ? QByteArray("wrong") : key);
+        TSqliteDatabase opened(folder.DbFile(), made == "wrong" ? QByteArray("wrong") : key,
+                               busyMs);
         QCOMPARE(opened.KeyDerivedHere(), derivedHere);
         if (made == "locked") {
-            QVERIFY2(opening.elapsed() < cBusyTimeoutMs,
+            QVERIFY2(opening.elapsed() < busyMs / 2,
                      qPrintable(QString::number(opening.elapsed())));
             QProcess other;
             other.setProcessChannelMode(QProcess::MergedChannels);
@@ -933,6 +942,7 @@ private slots:
             QVERIFY2(said.contains("database is locked"), said.constData());
             sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
             sqlite3_close(db);
+            db = nullptr;
         }
         const TSql sql =
             TSql().Add(made == "empty" ? "select count(*) from sqlite_master" : "select x from t");
