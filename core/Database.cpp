@@ -175,6 +175,11 @@ std::unique_ptr<TSqlTable> TDatabase::Query(const TSql &ASQL)
     return Run(cBusyTimeoutMs, [&](TSqliteDatabase &ADB) { return ADB.GetTable(ASQL); });
 }
 
+QStringList TDatabase::ReadRows(const TSql &ASQL, const std::function<void(const TSqlRow &)> &ARow)
+{
+    return Run(cBusyTimeoutMs, [&](TSqliteDatabase &ADB) { return ADB.ReadRows(ASQL, ARow); });
+}
+
 bool TDatabase::Exists(const TSql &ASQL)
 {
     return Query(ASQL)->RowCount() > 0;

@@ -36,6 +36,8 @@ public:
     // The whole result of a query. Open and query failures raise
     // ESqliteException.
     std::unique_ptr<TSqlTable> Query(const TSql &ASQL);
+    // The same, each row handed to ARow as it is read; the column names.
+    QStringList ReadRows(const TSql &ASQL, const std::function<void(const TSqlRow &)> &ARow);
     // True when the query returns at least one row; failures raise.
     bool Exists(const TSql &ASQL);
     // True when the statement ran. A failure of the statement is shown

@@ -183,6 +183,14 @@ void TGridRows::Add(const QString &ALabel, const QStringList &ACells)
     FRows.push_back(std::move(row));
 }
 
+TGridCells &TGridRows::Add(const QString &ALabel, size_t ACount)
+{
+    FRows.push_back(std::make_unique<TGridData>());
+    TGridCells &cells = FRows.back()->value;
+    cells.Set(0, ALabel, ACount);
+    return cells;
+}
+
 void TGridModel::TakeRows(TGridRows &&ARows, bool AAppend)
 {
     TGridRows rows = std::move(ARows);

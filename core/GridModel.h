@@ -40,6 +40,8 @@ public:
     // one above it in its column (a kind, a status, a music file) shares
     // that row's copy.
     void Add(const QString &ALabel, const QStringList &ACells);
+    // A row of ACount cells with ALabel in cell 0, the others to be set.
+    TGridCells &Add(const QString &ALabel, size_t ACount);
     int Count() const { return int(FRows.size()); }
 
 private:

@@ -2,33 +2,9 @@
 
 #include "core/Database.h"
 #include "core/RecordRows.h"
+#include "platform/Exceptions.h"
 
-#include <algorithm>
-#include <numeric>
 #include <vector>
-
-namespace {
-
-// A before B as the database orders text: a missing value first, then by
-// code point, as their UTF-8 bytes compare.
-bool TextBefore(const QString &A, const QString &B)
-{
-    if (A.isNull() || B.isNull())
-        return A.isNull() && !B.isNull();
-    // UTF-16 units in code point order: the surrogates (above U+FFFF) after
-    // U+E000..U+FFFF.
-    const auto key = [](QChar AChar) {
-        const char16_t unit = AChar.unicode();
-        return unit >= 0xD800 ? (unit >= 0xE000 ? unit - 0x800 : unit + 0x2000) : unit;
-    };
-    const qsizetype n = std::min(A.size(), B.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (A[i] != B[i])
-            return key(A[i]) < key(B[i]);
-    return A.size() < B.size();
-}
-
-} // namespace
 
 QList<TPlan> TPlanStore::Plans(const TSql &ASQL)
 {
@@ -45,39 +21,49 @@ QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
                      .Add(" order by BeginTime asc "));
 }
 
-TPlanStore::TPlanLists TPlanStore::GetPlanLists()
+TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
 {
-    // In the order of the table's key, which costs nothing to read in; the
-    // sort by begin time is done here, the way the database compares text,
-    // and keeps that order within a time, as the database's own sort does.
-    QList<TPlan> plans = Plans(TSql()
-                                   .Add(" select * ")
-                                   .Add(" from tb_Plan ")
-                                   .Add(" where Status in('已启用','已禁用','等待播放','正在播放')")
-                                   .Add(" order by ID asc "));
-    std::vector<int> order(size_t(plans.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&plans](int A, int B) {
-        return TextBefore(plans.at(A).BeginTime, plans.at(B).BeginTime);
-    });
-    TPlanLists lists;
-    for (const int i : order) {
-        TPlan &plan = plans[i];
-        QList<TPlan> *list = nullptr;
-        if (plan.Status == cStatusWaiting || plan.Status == cStatusPlaying)
-            list = plan.PlanType == cPlanTypeOnce ? &lists.Playing : nullptr;
-        else if (plan.PlanType == cPlanTypeOnce)
-            list = &lists.Once;
-        else if (plan.PlanType == cPlanTypeDay)
-            list = &lists.Day;
-        else if (plan.PlanType == cPlanTypeWeek)
-            list = &lists.Week;
-        else if (plan.PlanType == cPlanTypeMonth)
-            list = &lists.Month;
-        if (list)
-            list->append(std::move(plan));
-    }
-    return lists;
+    // One pass over the table in the lists' order, each row made straight
+    // into its list's grid row, with no table or plan records between.
+    // Within a time, rows keep the order of the table's key, as each list's
+    // own read gives them.
+    TPlanGrids grids;
+    // Where each of the row's cells from cell 1 on is in the result.
+    constexpr int fields = PlanCell::Count - 1;
+    int at[fields] = {};
+    bool placed = false;
+    FDatabase.ReadRows(TSql()
+                           .Add(" select * ")
+                           .Add(" from tb_Plan ")
+                           .Add(" where Status in('已启用','已禁用','等待播放','正在播放')")
+                           .Add(" order by BeginTime asc, ID asc "),
+                       [&](const TSqlRow &ARow) {
+                           if (!placed) {
+                               for (int i = 0; i < fields; ++i)
+                                   at[i] = ARow.Index(PlanColumns().at(i));
+                               placed = true;
+                           }
+                           const QString type = ARow.Text(at[PlanCell::PlanType - 1]);
+                           const QString status = ARow.Text(at[PlanCell::Status - 1]);
+                           TGridRows *rows = nullptr;
+                           if (status == cStatusWaiting || status == cStatusPlaying)
+                               rows = type == cPlanTypeOnce ? &grids.Playing : nullptr;
+                           else if (type == cPlanTypeOnce)
+                               rows = &grids.Once;
+                           else if (type == cPlanTypeDay)
+                               rows = &grids.Day;
+                           else if (type == cPlanTypeWeek)
+                               rows = &grids.Week;
+                           else if (type == cPlanTypeMonth)
+                               rows = &grids.Month;
+                           if (!rows)
+                               return;
+                           TGridCells &cells =
+                               rows->Add(QString::number(rows->Count() + 1), PlanCell::Count);
+                           for (int i = 0; i < fields; ++i)
+                               cells.Set(size_t(i) + 1, ARow.Text(at[i]), PlanCell::Count);
+                       });
+    return grids;
 }
 
 QList<TPlan> TPlanStore::GetOncePlayingList()

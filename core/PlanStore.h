@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GridModel.h"
 #include "core/PlanRecords.h"
 #include "core/SqliteDatabase.h"
 
@@ -18,12 +19,13 @@ public:
     // One plan kind's grid: enabled and disabled plans by begin time.
     QList<TPlan> GetPlanList(const QString &APlanType);
     // The four kinds' grids and the one-time plans left waiting or playing,
-    // each as its own read would give it, from one read of the table.
-    struct TPlanLists
+    // as grid rows, each as its own read would give it, from one read of
+    // the table.
+    struct TPlanGrids
     {
-        QList<TPlan> Once, Day, Week, Month, Playing;
+        TGridRows Once, Day, Week, Month, Playing;
     };
-    TPlanLists GetPlanLists();
+    TPlanGrids GetPlanGrids();
     // One-time plans left waiting or playing, by begin time.
     QList<TPlan> GetOncePlayingList();
     // Enabled plans of a kind the program does not know (none of the four):

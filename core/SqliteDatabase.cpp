@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sqlcipher/sqlite3.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -118,8 +119,11 @@ TSqliteDatabase::TSqliteDatabase(const QString &AFileName, const QByteArray &AKe
 
 void TSqliteDatabase::OpenFile(const QString &AFileName)
 {
-    const int rc =
-        sqlite3_open_v2(AFileName.toUtf8().constData(), &FDB, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection is used by one thread at a time (the key's thread hands
+    // it over whole), so the engine's lock on it, taken for every column
+    // read, is left out.
+    const int rc = sqlite3_open_v2(AFileName.toUtf8().constData(), &FDB,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = FDB ? QString::fromUtf8(sqlite3_errmsg(FDB)) : cMsgUnknownError;
         sqlite3_close(FDB);
@@ -300,65 +304,69 @@ QString TSqliteDatabase::ChangeMark()
            QString::number(sqlite3_total_changes(FDB));
 }
 
-std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
+TSqlRow::TSqlRow(sqlite3_stmt *AStmt) : FStmt(AStmt)
+{
+    const int count = sqlite3_column_count(AStmt);
+    for (int c = 0; c < count; ++c)
+        FColumns << QString::fromUtf8(sqlite3_column_name(AStmt, c));
+    FSeen.resize(size_t(count));
+}
+
+int TSqlRow::Index(const QString &AName) const
+{
+    for (int c = 0; c < FColumns.size(); ++c)
+        if (FColumns.at(c).compare(AName, Qt::CaseInsensitive) == 0)
+            return c;
+    throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(AName));
+}
+
+QString TSqlRow::Text(int AColumn) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, AColumn));
+    if (!text)
+        return QString();
+    const std::string_view bytes(text, size_t(sqlite3_column_bytes(FStmt, AColumn)));
+    TColumnSeen &column = FSeen[size_t(AColumn)];
+    for (const TSeen &seen : column.Seen)
+        if (seen.Valid && seen.Bytes == bytes)
+            return seen.Text;
+    // The oldest makes way; assigned in place, with no allocation once it
+    // is long enough.
+    TSeen &slot = column.Seen[column.Next];
+    column.Next = (column.Next + 1) % cSeenPerColumn;
+    slot.Bytes.assign(bytes);
+    slot.Text = QString::fromUtf8(text, qsizetype(bytes.size()));
+    slot.Valid = true;
+    return slot.Text;
+}
+
+QStringList TSqliteDatabase::ReadRows(const TSql &ASQL,
+                                      const std::function<void(const TSqlRow &)> &ARow)
 {
     TStmtReset guard{Prepare(ASQL, cMsgExecError)};
-    sqlite3_stmt *stmt = guard.Stmt;
-    const int colCount = sqlite3_column_count(stmt);
-    QStringList columns;
-    for (int c = 0; c < colCount; ++c)
-        columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
-
-    std::vector<QStringList> rows;
-    // A column's text is often one of the last few it held (a kind, a
-    // status, a date, kinds taking turns): that copy is shared, not decoded
-    // and held again.
-    struct TSeen
-    {
-        std::string Bytes;
-        QString Text;
-        bool Valid = false;
-    };
-    constexpr size_t cSeenPerColumn = 4;
-    std::vector<std::array<TSeen, cSeenPerColumn>> seen(static_cast<size_t>(colCount));
-    std::vector<size_t> nextSeen(static_cast<size_t>(colCount), 0);
+    const TSqlRow row(guard.Stmt);
     for (;;) {
-        const int rc = sqlite3_step(stmt);
+        const int rc = sqlite3_step(guard.Stmt);
         if (rc == SQLITE_DONE)
-            break;
+            return row.Columns();
         if (rc == SQLITE_ROW) {
-            QStringList row;
-            row.reserve(colCount);
-            for (int c = 0; c < colCount; ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const size_t bytes = size_t(sqlite3_column_bytes(stmt, c));
-                if (!text) {
-                    row << QString();
-                    continue;
-                }
-                auto &column = seen[size_t(c)];
-                const auto hit = std::find_if(column.begin(), column.end(), [&](const TSeen &A) {
-                    return A.Valid && A.Bytes.size() == bytes &&
-                           std::memcmp(A.Bytes.data(), text, bytes) == 0;
-                });
-                if (hit != column.end()) {
-                    row << hit->Text;
-                } else {
-                    // The oldest makes way; assigned in place, with no
-                    // allocation once it is long enough.
-                    TSeen &slot = column[nextSeen[size_t(c)]];
-                    nextSeen[size_t(c)] = (nextSeen[size_t(c)] + 1) % cSeenPerColumn;
-                    slot.Bytes.assign(text, bytes);
-                    slot.Text = QString::fromUtf8(text, qsizetype(bytes));
-                    slot.Valid = true;
-                    row << slot.Text;
-                }
-            }
-            rows.push_back(std::move(row));
+            ARow(row);
             continue;
         }
-        sqlite3_reset(stmt);
+        sqlite3_reset(guard.Stmt);
         RaiseError(rc == SQLITE_BUSY ? cMsgCannotPrepare : cMsgRetrieveError, ASQL.Text());
     }
+}
+
+std::unique_ptr<TSqlTable> TSqliteDatabase::GetTable(const TSql &ASQL)
+{
+    std::vector<QStringList> rows;
+    QStringList columns = ReadRows(ASQL, [&](const TSqlRow &ARow) {
+        QStringList row;
+        row.reserve(ARow.Count());
+        for (int c = 0; c < ARow.Count(); ++c)
+            row << ARow.Text(c);
+        rows.push_back(std::move(row));
+    });
     return std::make_unique<TSqlTable>(std::move(columns), std::move(rows));
 }

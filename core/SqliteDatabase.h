@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -63,6 +66,40 @@ private:
     int FRow = 0;
 };
 
+// A row of a query as it is stepped through. A column's text that is one of
+// the last few it held (a kind, a status, a date, kinds taking turns) is
+// that copy, shared, not decoded and held again.
+class TSqlRow
+{
+public:
+    const QStringList &Columns() const { return FColumns; }
+    int Count() const { return int(FColumns.size()); }
+    // The column of the name, in any case; raises ESqliteException when
+    // there is none.
+    int Index(const QString &AName) const;
+    // The column's text; null when NULL.
+    QString Text(int AColumn) const;
+
+private:
+    friend class TSqliteDatabase;
+    explicit TSqlRow(sqlite3_stmt *AStmt);
+    struct TSeen
+    {
+        std::string Bytes;
+        QString Text;
+        bool Valid = false;
+    };
+    static constexpr size_t cSeenPerColumn = 4;
+    struct TColumnSeen
+    {
+        std::array<TSeen, cSeenPerColumn> Seen;
+        size_t Next = 0;
+    };
+    sqlite3_stmt *FStmt;
+    QStringList FColumns;
+    mutable std::vector<TColumnSeen> FSeen;
+};
+
 // How long a statement waits for a lock held by another program. Everything
 // runs on the user-interface thread, so the wait stays short: a write that
 // cannot wait is kept and tried again later by its owner.
@@ -86,6 +123,10 @@ public:
     void ExecSQL(const TSql &ASQL);
     // Runs a query and returns its whole result; raises on any failure.
     std::unique_ptr<TSqlTable> GetTable(const TSql &ASQL);
+    // Runs a query and hands each row to ARow as it is read, with no table
+    // of them all, and gives the column names; raises on any failure, after
+    // the rows read before it.
+    QStringList ReadRows(const TSql &ASQL, const std::function<void(const TSqlRow &)> &ARow);
     // How long the next statements wait for another program's lock.
     void SetBusyTimeout(int AMs);
     // Changes when a row is changed through this connection or another

@@ -57,10 +57,10 @@ void TScheduler::GetPlanList(TVirtualTreeAdapter *AFVST, const QString &APlanTyp
 
 void TScheduler::GetPlanLists()
 {
-    ShowPlanLists(PlanGrids(FStore.Plans.GetPlanLists()));
+    ShowPlanLists(FStore.Plans.GetPlanGrids());
 }
 
-void TScheduler::ShowPlanLists(TStartRows::TPlanGrids &&ARows)
+void TScheduler::ShowPlanLists(TPlanStore::TPlanGrids &&ARows)
 {
     FillGrid(FGrids.Once, std::move(ARows.Once));
     FillGrid(FGrids.Day, std::move(ARows.Day));

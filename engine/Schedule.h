@@ -2,8 +2,8 @@
 
 #include "core/GridModel.h"
 #include "core/PlanRecords.h"
+#include "core/PlanStore.h"
 #include "core/SecondTicker.h"
-#include "engine/StartRows.h"
 
 #include <array>
 #include <vector>
@@ -57,7 +57,7 @@ public:
     // The four kinds' grids and the playing list at once, from one read.
     void GetPlanLists();
     // The same grids from rows made elsewhere, in the same order.
-    void ShowPlanLists(TStartRows::TPlanGrids &&ARows);
+    void ShowPlanLists(TPlanStore::TPlanGrids &&ARows);
     // Says, once each, which enabled plans are of a kind no list shows.
     void ReportUnknownKinds();
     // The same for plans read elsewhere.

@@ -7,13 +7,6 @@
 #include "engine/GridFill.h"
 #include "engine/RunLog.h"
 
-TStartRows::TPlanGrids PlanGrids(const TPlanStore::TPlanLists &ALists)
-{
-    return TStartRows::TPlanGrids{PlanRows(ALists.Once), PlanRows(ALists.Day),
-                                  PlanRows(ALists.Week), PlanRows(ALists.Month),
-                                  PlanRows(ALists.Playing)};
-}
-
 void ReadStartRows(TDatabase &ADatabase, const QString &ALogDate, TStartRows &AInto)
 {
     // Each read on its own, as the window reads them.
@@ -23,7 +16,7 @@ void ReadStartRows(TDatabase &ADatabase, const QString &ALogDate, TStartRows &AI
         } catch (...) {
         }
     };
-    guarded([&] { AInto.Plans = PlanGrids(TPlanStore(ADatabase).GetPlanLists()); });
+    guarded([&] { AInto.Plans = TPlanStore(ADatabase).GetPlanGrids(); });
     guarded([&] { AInto.Holidays = HolidayRows(THolidayStore(ADatabase).GetHolidayList()); });
     guarded([&] { AInto.Workdays = WorkdayRows(TWorkdayStore(ADatabase).GetWorkdayList()); });
     guarded([&] { AInto.UnknownKinds = TPlanStore(ADatabase).GetUnknownKindPlans(); });

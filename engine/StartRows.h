@@ -16,11 +16,7 @@ class TDatabase;
 // why.
 struct TStartRows
 {
-    struct TPlanGrids
-    {
-        TGridRows Once, Day, Week, Month, Playing;
-    };
-    std::optional<TPlanGrids> Plans;
+    std::optional<TPlanStore::TPlanGrids> Plans;
     std::optional<TGridRows> Holidays;
     std::optional<TGridRows> Workdays;
     std::optional<QList<TPlan>> UnknownKinds;
@@ -30,9 +26,6 @@ struct TStartRows
     // The day (yyyy-MM-dd) the log was read for.
     QString LogDate;
 };
-
-// The four kinds' grids and the playing list as rows.
-TStartRows::TPlanGrids PlanGrids(const TPlanStore::TPlanLists &ALists);
 
 // Reads every part of AInto from ADatabase, the log for the day ALogDate.
 void ReadStartRows(TDatabase &ADatabase, const QString &ALogDate, TStartRows &AInto);

@@ -2,6 +2,7 @@
 // encrypted file in a temporary program folder.
 #include "core/CipherKey.h"
 #include "core/DataStore.h"
+#include "engine/GridFill.h"
 #include "engine/Journal.h"
 #include "engine/WriteQueue.h"
 #include "platform/Exceptions.h"
@@ -184,32 +185,42 @@ private slots:
                 TSql().Add("insert into tb_Plan (PlanType, Status, PlanName, BeginTime, PlayDate) "
                            "values(?,?,?,?,'每天')",
                            row.Type, row.Status, row.Name, row.Begin)));
-        const auto cells = [](const QList<TPlan> &APlans) {
+        // Each row as the grid shows it.
+        const auto shown = [](TGridRows &&ARows) {
+            TGridModel grid;
+            grid.TakeRows(std::move(ARows), false);
             QStringList out;
-            for (const TPlan &plan : APlans)
-                out << PlanToCells(plan).join('|') + (plan.BeginTime.isNull() ? "(null)" : "");
+            for (int row = 0; row < grid.RowCount(); ++row) {
+                QStringList cells;
+                for (int col = 0; col < PlanCell::Count; ++col)
+                    cells << grid.CellText(col, row);
+                out << cells.join('|');
+            }
             return out;
         };
-        const TPlanStore::TPlanLists lists = store.Plans.GetPlanLists();
-        QCOMPARE(cells(lists.Once), cells(store.Plans.GetPlanList(cPlanTypeOnce)));
-        QCOMPARE(cells(lists.Day), cells(store.Plans.GetPlanList(cPlanTypeDay)));
-        QCOMPARE(cells(lists.Week), cells(store.Plans.GetPlanList(cPlanTypeWeek)));
-        QCOMPARE(cells(lists.Month), cells(store.Plans.GetPlanList(cPlanTypeMonth)));
-        QCOMPARE(cells(lists.Playing), cells(store.Plans.GetOncePlayingList()));
-        // What the lists hold, by name: the order the database gives.
-        const auto names = [](const QList<TPlan> &APlans) {
+        TPlanStore::TPlanGrids grids = store.Plans.GetPlanGrids();
+        const QStringList once = shown(std::move(grids.Once)), day = shown(std::move(grids.Day)),
+                          week = shown(std::move(grids.Week)),
+                          month = shown(std::move(grids.Month)),
+                          playing = shown(std::move(grids.Playing));
+        QCOMPARE(once, shown(PlanRows(store.Plans.GetPlanList(cPlanTypeOnce))));
+        QCOMPARE(day, shown(PlanRows(store.Plans.GetPlanList(cPlanTypeDay))));
+        QCOMPARE(week, shown(PlanRows(store.Plans.GetPlanList(cPlanTypeWeek))));
+        QCOMPARE(month, shown(PlanRows(store.Plans.GetPlanList(cPlanTypeMonth))));
+        QCOMPARE(playing, shown(PlanRows(store.Plans.GetOncePlayingList())));
+        // What the lists hold, by name: the order the database gives (a
+        // NULL time, f, before the empty ones).
+        const auto names = [](const QStringList &ARows) {
             QString out;
-            for (const TPlan &plan : APlans)
-                out += plan.PlanName;
+            for (const QString &row : ARows)
+                out += row.split('|').at(PlanCell::PlanName);
             return out;
         };
-        QCOMPARE(names(lists.Day), QStringLiteral("fegaabdc"));
-        QCOMPARE(names(lists.Once), QStringLiteral("oa"));
-        QCOMPARE(names(lists.Week), QStringLiteral("hp"));
-        QCOMPARE(names(lists.Month), QStringLiteral("i"));
-        QCOMPARE(names(lists.Playing), QStringLiteral("kj"));
-        QVERIFY(lists.Day.at(0).BeginTime.isNull());
-        QVERIFY(!lists.Day.at(1).BeginTime.isNull());
+        QCOMPARE(names(day), QStringLiteral("fegaabdc"));
+        QCOMPARE(names(once), QStringLiteral("oa"));
+        QCOMPARE(names(week), QStringLiteral("hp"));
+        QCOMPARE(names(month), QStringLiteral("i"));
+        QCOMPARE(names(playing), QStringLiteral("kj"));
     }
 
     void operations_data()
