@@ -22,7 +22,9 @@ QByteArray DatabaseKey(const QString &AConfigFile);
 // and held for the run. It is opened anew when the file on disk has been
 // replaced, removed or had its permissions changed, and after any failure,
 // so a file the user has put right is used at the next statement. Only the
-// table owners (PlanStore, HolidayStore, LogStore) send statements.
+// table owners (PlanStore, HolidayStore, LogStore) send statements. A
+// connection is used by one thread at a time: the one opened ahead is
+// handed over whole, through its future, to the thread that asks for it.
 class TDatabase
 {
 public:

@@ -4,8 +4,6 @@
 #include "core/RecordRows.h"
 #include "platform/Exceptions.h"
 
-#include <vector>
-
 QList<TPlan> TPlanStore::Plans(const TSql &ASQL)
 {
     return PlansOf(*FDatabase.Query(ASQL));
@@ -18,7 +16,7 @@ QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", APlanType)
                      .Add(" and Status in('已启用','已禁用')")
-                     .Add(" order by BeginTime asc "));
+                     .Add(" order by BeginTime asc, ID asc "));
 }
 
 TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
@@ -32,37 +30,51 @@ TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
     constexpr int fields = PlanCell::Count - 1;
     int at[fields] = {};
     bool placed = false;
-    FDatabase.ReadRows(TSql()
-                           .Add(" select * ")
-                           .Add(" from tb_Plan ")
-                           .Add(" where Status in('已启用','已禁用','等待播放','正在播放')")
-                           .Add(" order by BeginTime asc, ID asc "),
-                       [&](const TSqlRow &ARow) {
-                           if (!placed) {
+    // Raises when a plan's column is missing, with rows or without.
+    const auto place = [&at](const QStringList &AColumns) {
+        for (int i = 0; i < fields; ++i) {
+            const QString &name = PlanColumns().at(i);
+            at[i] = -1;
+            for (int c = 0; c < AColumns.size() && at[i] < 0; ++c)
+                if (AColumns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+                    at[i] = c;
+            if (at[i] < 0)
+                throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(name));
+        }
+    };
+    const QStringList columns =
+        FDatabase.ReadRows(TSql()
+                               .Add(" select * ")
+                               .Add(" from tb_Plan ")
+                               .Add(" where Status in('已启用','已禁用','等待播放','正在播放')")
+                               .Add(" order by BeginTime asc, ID asc "),
+                           [&](const TSqlRow &ARow) {
+                               if (!placed) {
+                                   place(ARow.Columns());
+                                   placed = true;
+                               }
+                               const QString type = ARow.Text(at[PlanCell::PlanType - 1]);
+                               const QString status = ARow.Text(at[PlanCell::Status - 1]);
+                               TGridRows *rows = nullptr;
+                               if (status == cStatusWaiting || status == cStatusPlaying)
+                                   rows = type == cPlanTypeOnce ? &grids.Playing : nullptr;
+                               else if (type == cPlanTypeOnce)
+                                   rows = &grids.Once;
+                               else if (type == cPlanTypeDay)
+                                   rows = &grids.Day;
+                               else if (type == cPlanTypeWeek)
+                                   rows = &grids.Week;
+                               else if (type == cPlanTypeMonth)
+                                   rows = &grids.Month;
+                               if (!rows)
+                                   return;
+                               TGridCells &cells =
+                                   rows->Add(QString::number(rows->Count() + 1), PlanCell::Count);
                                for (int i = 0; i < fields; ++i)
-                                   at[i] = ARow.Index(PlanColumns().at(i));
-                               placed = true;
-                           }
-                           const QString type = ARow.Text(at[PlanCell::PlanType - 1]);
-                           const QString status = ARow.Text(at[PlanCell::Status - 1]);
-                           TGridRows *rows = nullptr;
-                           if (status == cStatusWaiting || status == cStatusPlaying)
-                               rows = type == cPlanTypeOnce ? &grids.Playing : nullptr;
-                           else if (type == cPlanTypeOnce)
-                               rows = &grids.Once;
-                           else if (type == cPlanTypeDay)
-                               rows = &grids.Day;
-                           else if (type == cPlanTypeWeek)
-                               rows = &grids.Week;
-                           else if (type == cPlanTypeMonth)
-                               rows = &grids.Month;
-                           if (!rows)
-                               return;
-                           TGridCells &cells =
-                               rows->Add(QString::number(rows->Count() + 1), PlanCell::Count);
-                           for (int i = 0; i < fields; ++i)
-                               cells.Set(size_t(i) + 1, ARow.Text(at[i]), PlanCell::Count);
-                       });
+                                   cells.Set(size_t(i) + 1, ARow.Text(at[i]), PlanCell::Count);
+                           });
+    if (!placed)
+        place(columns);
     return grids;
 }
 
@@ -73,7 +85,7 @@ QList<TPlan> TPlanStore::GetOncePlayingList()
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", cPlanTypeOnce)
                      .Add(" and Status in('等待播放','正在播放')")
-                     .Add(" order by BeginTime asc "));
+                     .Add(" order by BeginTime asc, ID asc "));
 }
 
 QList<TPlan> TPlanStore::GetUnknownKindPlans()

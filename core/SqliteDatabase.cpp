@@ -6,9 +6,6 @@
 #include <QScopeGuard>
 #include <openssl/crypto.h>
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <sqlcipher/sqlite3.h>
 #include <string>
 #include <string_view>
@@ -310,14 +307,6 @@ TSqlRow::TSqlRow(sqlite3_stmt *AStmt) : FStmt(AStmt)
     for (int c = 0; c < count; ++c)
         FColumns << QString::fromUtf8(sqlite3_column_name(AStmt, c));
     FSeen.resize(size_t(count));
-}
-
-int TSqlRow::Index(const QString &AName) const
-{
-    for (int c = 0; c < FColumns.size(); ++c)
-        if (FColumns.at(c).compare(AName, Qt::CaseInsensitive) == 0)
-            return c;
-    throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(AName));
 }
 
 QString TSqlRow::Text(int AColumn) const

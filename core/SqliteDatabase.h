@@ -74,9 +74,6 @@ class TSqlRow
 public:
     const QStringList &Columns() const { return FColumns; }
     int Count() const { return int(FColumns.size()); }
-    // The column of the name, in any case; raises ESqliteException when
-    // there is none.
-    int Index(const QString &AName) const;
     // The column's text; null when NULL.
     QString Text(int AColumn) const;
 
@@ -100,9 +97,10 @@ private:
     mutable std::vector<TColumnSeen> FSeen;
 };
 
-// How long a statement waits for a lock held by another program. Everything
-// runs on the user-interface thread, so the wait stays short: a write that
-// cannot wait is kept and tried again later by its owner.
+// How long a statement waits for a lock held by another program. Statements
+// run on the user-interface thread (the first reads at start on the thread
+// that opens the file), so the wait stays short: a write that cannot wait is
+// kept and tried again later by its owner.
 inline constexpr int cBusyTimeoutMs = 100;
 
 // An open, keyed database file. Opening never creates the file. Each
@@ -125,7 +123,7 @@ public:
     std::unique_ptr<TSqlTable> GetTable(const TSql &ASQL);
     // Runs a query and hands each row to ARow as it is read, with no table
     // of them all, and gives the column names; raises on any failure, after
-    // the rows read before it.
+    // the rows read before it. ARow must not use this connection.
     QStringList ReadRows(const TSql &ASQL, const std::function<void(const TSqlRow &)> &ARow);
     // How long the next statements wait for another program's lock.
     void SetBusyTimeout(int AMs);

@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(holidays[0].HolidayName, QStringLiteral("x"));
     }
 
-    // The start reads all plan lists at once and sorts them itself: each
+    // The start reads all plan lists at once, in one sorted read: each
     // list is the one its own read gives, in the same order, through ties,
     // empty and missing times, texts the database orders by code point
     // (a full-width digit before a character beyond U+FFFF), statuses no
@@ -180,11 +180,15 @@ private slots:
             {cPlanTypeOnce, cStatusEnabled, "o", QVariant()},
             {cPlanTypeWeek, cStatusEnabled, "p", "08:00:00"},
         };
+        // Every other column its own text too, so that each cell is checked
+        // in its place.
         for (const TRow &row : rows)
-            QVERIFY(store.Database.Exec(
-                TSql().Add("insert into tb_Plan (PlanType, Status, PlanName, BeginTime, PlayDate) "
-                           "values(?,?,?,?,'每天')",
-                           row.Type, row.Status, row.Name, row.Begin)));
+            QVERIFY(store.Database.Exec(TSql().Add(
+                "insert into tb_Plan (PlanType, Status, PlanName, BeginTime, PlayDate, "
+                "EndTime, MusicUrl, LimitBeginDate, LimitEndDate) "
+                "values(?,?,?,?,?,?,?,?,?)",
+                row.Type, row.Status, row.Name, row.Begin, "每天 " + row.Name, "end " + row.Name,
+                "/music/" + row.Name + ".mp3", "from " + row.Name, "to " + row.Name)));
         // Each row as the grid shows it.
         const auto shown = [](TGridRows &&ARows) {
             TGridModel grid;
@@ -221,6 +225,41 @@ private slots:
         QCOMPARE(names(week), QStringLiteral("hp"));
         QCOMPARE(names(month), QStringLiteral("i"));
         QCOMPARE(names(playing), QStringLiteral("kj"));
+    }
+
+    // A plan table without one of the plan's columns (a damaged file) is
+    // refused by name, whether it holds plans or not; each list's own read
+    // says the same.
+    void planGridsNeedEveryColumn_data()
+    {
+        QTest::addColumn<bool>("withPlan");
+        QTest::newRow("with a plan") << true;
+        QTest::newRow("empty") << false;
+    }
+    void planGridsNeedEveryColumn()
+    {
+        QFETCH(bool, withPlan);
+        TProgramFolder folder;
+        TSinkStore store(folder);
+        if (withPlan)
+            QVERIFY(store.Plans.AddPlan(SamplePlan("p")));
+        QVERIFY(store.Database.Exec(
+            TSql().Add("create table tb_Kept as select ID, PlanType, Status, PlanName, PlayDate, "
+                       "BeginTime, EndTime, MusicUrl, LimitBeginDate from tb_Plan")));
+        QVERIFY(store.Database.Exec(TSql().Add("drop table tb_Plan")));
+        QVERIFY(store.Database.Exec(TSql().Add("alter table tb_Kept rename to tb_Plan")));
+        const std::function<void()> reads[] = {
+            [&] { store.Plans.GetPlanGrids(); },
+            [&] { store.Plans.GetPlanList(cPlanTypeDay); },
+        };
+        for (const auto &read : reads) {
+            try {
+                read();
+                QFAIL("read without LimitEndDate");
+            } catch (const ESqliteException &e) {
+                QCOMPARE(e.Message(), QStringLiteral("Field LimitEndDate Not Found"));
+            }
+        }
     }
 
     void operations_data()
