@@ -2,7 +2,6 @@
 
 #include "core/Database.h"
 #include "core/RecordRows.h"
-#include "platform/Exceptions.h"
 
 QList<TPlan> TPlanStore::Plans(const TSql &ASQL)
 {
@@ -16,7 +15,7 @@ QList<TPlan> TPlanStore::GetPlanList(const QString &APlanType)
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", APlanType)
                      .Add(" and Status in('已启用','已禁用')")
-                     .Add(" order by BeginTime asc, ID asc "));
+                     .Add(" order by BeginTime asc "));
 }
 
 TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
@@ -26,22 +25,9 @@ TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
     // Within a time, rows keep the order of the table's key, as each list's
     // own read gives them.
     TPlanGrids grids;
-    // Where each of the row's cells from cell 1 on is in the result.
-    constexpr int fields = PlanCell::Count - 1;
-    int at[fields] = {};
-    bool placed = false;
-    // Raises when a plan's column is missing, with rows or without.
-    const auto place = [&at](const QStringList &AColumns) {
-        for (int i = 0; i < fields; ++i) {
-            const QString &name = PlanColumns().at(i);
-            at[i] = -1;
-            for (int c = 0; c < AColumns.size() && at[i] < 0; ++c)
-                if (AColumns.at(c).compare(name, Qt::CaseInsensitive) == 0)
-                    at[i] = c;
-            if (at[i] < 0)
-                throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(name));
-        }
-    };
+    // Where each of the row's cells from cell 1 on is in the result; a
+    // missing column raises, with rows or without.
+    QList<int> at;
     const QStringList columns =
         FDatabase.ReadRows(TSql()
                                .Add(" select * ")
@@ -49,10 +35,8 @@ TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
                                .Add(" where Status in('已启用','已禁用','等待播放','正在播放')")
                                .Add(" order by BeginTime asc, ID asc "),
                            [&](const TSqlRow &ARow) {
-                               if (!placed) {
-                                   place(ARow.Columns());
-                                   placed = true;
-                               }
+                               if (at.isEmpty())
+                                   at = ColumnIndexes(ARow.Columns(), PlanColumns());
                                const QString type = ARow.Text(at[PlanCell::PlanType - 1]);
                                const QString status = ARow.Text(at[PlanCell::Status - 1]);
                                TGridRows *rows = nullptr;
@@ -70,11 +54,11 @@ TPlanStore::TPlanGrids TPlanStore::GetPlanGrids()
                                    return;
                                TGridCells &cells =
                                    rows->Add(QString::number(rows->Count() + 1), PlanCell::Count);
-                               for (int i = 0; i < fields; ++i)
+                               for (qsizetype i = 0; i < at.size(); ++i)
                                    cells.Set(size_t(i) + 1, ARow.Text(at[i]), PlanCell::Count);
                            });
-    if (!placed)
-        place(columns);
+    if (at.isEmpty())
+        ColumnIndexes(columns, PlanColumns());
     return grids;
 }
 
@@ -85,7 +69,7 @@ QList<TPlan> TPlanStore::GetOncePlayingList()
                      .Add(" from tb_Plan ")
                      .Add(" where PlanType =?", cPlanTypeOnce)
                      .Add(" and Status in('等待播放','正在播放')")
-                     .Add(" order by BeginTime asc, ID asc "));
+                     .Add(" order by BeginTime asc "));
 }
 
 QList<TPlan> TPlanStore::GetUnknownKindPlans()

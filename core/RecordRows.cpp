@@ -3,15 +3,21 @@
 #include "core/SqliteDatabase.h"
 #include "platform/Exceptions.h"
 
-QList<QStringList> RowsOf(TSqlTable &ATable, const QStringList &AColumns)
+QList<int> ColumnIndexes(const QStringList &AColumns, const QStringList &ANames)
 {
     QList<int> indexes;
-    for (const QString &column : AColumns) {
-        const int index = ATable.FieldIndex(column);
+    for (const QString &name : ANames) {
+        const int index = ColumnIndex(AColumns, name);
         if (index < 0)
-            throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(column));
+            throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(name));
         indexes << index;
     }
+    return indexes;
+}
+
+QList<QStringList> RowsOf(TSqlTable &ATable, const QStringList &AColumns)
+{
+    const QList<int> indexes = ColumnIndexes(ATable.Columns(), AColumns);
     QList<QStringList> rows;
     rows.reserve(ATable.RowCount());
     for (; !ATable.Eof(); ATable.Next()) {
@@ -26,14 +32,8 @@ QList<QStringList> RowsOf(TSqlTable &ATable, const QStringList &AColumns)
 
 QList<TPlan> PlansOf(TSqlTable &ATable)
 {
-    int at[10];
-    const QStringList &columns = PlanColumns();
-    Q_ASSERT(columns.size() == 10);
-    for (int i = 0; i < 10; ++i) {
-        at[i] = ATable.FieldIndex(columns.at(i));
-        if (at[i] < 0)
-            throw ESqliteException(QStringLiteral("Field %1 Not Found").arg(columns.at(i)));
-    }
+    const QList<int> at = ColumnIndexes(ATable.Columns(), PlanColumns());
+    Q_ASSERT(at.size() == 10);
     QList<TPlan> plans;
     plans.reserve(ATable.RowCount());
     for (; !ATable.Eof(); ATable.Next()) {

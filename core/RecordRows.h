@@ -7,6 +7,9 @@
 
 class TSqlTable;
 
+// Where each of ANames is among a result's AColumns. Raises ESqliteException
+// naming a column the result lacks.
+QList<int> ColumnIndexes(const QStringList &AColumns, const QStringList &ANames);
 // The rows of a result as cells in the order of AColumns, read by column
 // name. Raises ESqliteException naming a column the result lacks.
 QList<QStringList> RowsOf(TSqlTable &ATable, const QStringList &AColumns);

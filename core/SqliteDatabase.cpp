@@ -60,12 +60,17 @@ void TSqlTable::Next()
         ++FRow;
 }
 
-int TSqlTable::FieldIndex(const QString &AName) const
+int ColumnIndex(const QStringList &AColumns, const QString &AName)
 {
-    for (int i = 0; i < FColumns.size(); ++i)
-        if (FColumns.at(i).compare(AName, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < AColumns.size(); ++i)
+        if (AColumns.at(i).compare(AName, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+int TSqlTable::FieldIndex(const QString &AName) const
+{
+    return ColumnIndex(FColumns, AName);
 }
 
 QString TSqlTable::FieldAsString(int AIndex) const

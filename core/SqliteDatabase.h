@@ -44,6 +44,10 @@ private:
 // Anything else stays text, which matches no row.
 QVariant SqlId(const QString &AID);
 
+// Where the column named AName is among AColumns, in any case; -1 when it
+// is not.
+int ColumnIndex(const QStringList &AColumns, const QString &AName);
+
 // All rows of a query, read completely while the query ran. The current row
 // starts at the first; fields are found by column name regardless of case.
 class TSqlTable
@@ -59,6 +63,7 @@ public:
     QString FieldAsString(const QString &AName) const;
     QString FieldAsString(int AIndex) const;
     int FieldIndex(const QString &AName) const;
+    const QStringList &Columns() const { return FColumns; }
 
 private:
     QStringList FColumns;
